@@ -1,0 +1,580 @@
+#include "platform/core/SettingsStore.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using IntMap = std::map<std::string, int, std::less<>>;
+using StringMap = std::map<std::string, std::string, std::less<>>;
+
+constexpr std::string_view kFormatName = "towertint-settings";
+constexpr int kFormatVersion = 1;
+// Prefix of a key or value stored as hex bytes.
+constexpr std::string_view kBytesMarker = "~bytes:";
+
+std::atomic<SettingsStore*> g_current{nullptr};
+std::atomic<unsigned> g_temporaryCounter{0};
+
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// One line on stderr, whatever the paths or reasons contain.
+void Warn(std::string message) {
+    for (char& c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    message = "Towertint: " + message + "\n";
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past U+10FFFF. This is at
+// least as strict as the JSON writer, so whatever passes here can be written as a JSON string.
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c == 0xE0) {
+            length = 3;
+            low = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            length = 3;
+        } else if (c == 0xED) {
+            length = 3;
+            high = 0x9F;
+        } else if (c == 0xF0) {
+            length = 4;
+            low = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            length = 4;
+        } else if (c == 0xF4) {
+            length = 4;
+            high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (second < low || second > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Readable text stays as it is; anything else becomes the marker plus hex bytes. Text that already
+// starts with the marker is hexed too, so decoding is never ambiguous.
+std::string EncodeText(std::string_view raw) {
+    if (IsValidUtf8(raw) && !raw.starts_with(kBytesMarker))
+        return std::string(raw);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(kBytesMarker.size() + raw.size() * 2, '\0');
+    kBytesMarker.copy(out.data(), kBytesMarker.size());
+    char* digit = out.data() + kBytesMarker.size();
+    for (char ch : raw) {
+        const auto byte = static_cast<unsigned char>(ch);
+        *digit++ = kDigits[byte >> 4];
+        *digit++ = kDigits[byte & 0x0F];
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool DecodeText(std::string_view stored, std::string& raw) {
+    if (!stored.starts_with(kBytesMarker)) {
+        raw.assign(stored);
+        return true;
+    }
+    const std::string_view hex = stored.substr(kBytesMarker.size());
+    if (hex.size() % 2 != 0)
+        return false;
+    raw.resize(hex.size() / 2);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const int high = HexValue(hex[2 * i]);
+        const int low = HexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        raw[i] = static_cast<char>((high << 4) | low);
+    }
+    return true;
+}
+
+// FNV-1a 64 over the decoded entries, with lengths, so it checks what the store will actually
+// hold and does not depend on how the JSON is laid out.
+class Checksum {
+public:
+    void Byte(unsigned char b) {
+        hash_ ^= b;
+        hash_ *= 0x100000001B3ull;
+    }
+    void Bytes(std::string_view bytes) {
+        for (char c : bytes)
+            Byte(static_cast<unsigned char>(c));
+    }
+    void U64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            Byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void Text(std::string_view text) {
+        U64(text.size());
+        Bytes(text);
+    }
+    std::string Hex() const {
+        char buffer[17];
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(hash_));
+        return buffer;
+    }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+std::string ChecksumOf(const IntMap& ints, const StringMap& strings) {
+    Checksum sum;
+    for (const auto& [key, value] : ints) {
+        sum.Byte('i');
+        sum.Text(key);
+        sum.U64(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+    }
+    for (const auto& [key, value] : strings) {
+        sum.Byte('s');
+        sum.Text(key);
+        sum.Text(value);
+    }
+    return sum.Hex();
+}
+
+std::string Serialize(const IntMap& ints, const StringMap& strings) {
+    nlohmann::ordered_json doc;
+    doc["format"] = kFormatName;
+    doc["version"] = kFormatVersion;
+    doc["checksum"] = ChecksumOf(ints, strings);
+    auto& intsJson = doc["ints"] = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : ints)
+        intsJson[EncodeText(key)] = value;
+    auto& stringsJson = doc["strings"] = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : strings)
+        stringsJson[EncodeText(key)] = EncodeText(value);
+    return doc.dump(2) + "\n";
+}
+
+// Fills `ints` and `strings` from the file text, or says in `problem` why it cannot be used.
+bool Parse(const std::string& text, IntMap& ints, StringMap& strings, std::string& problem) {
+    if (text.empty()) {
+        problem = "the file is empty";
+        return false;
+    }
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        problem = std::string("not valid JSON: ") + e.what();
+        return false;
+    }
+    if (!doc.is_object()) {
+        problem = "not a JSON object";
+        return false;
+    }
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormatName) {
+        problem = "not a settings file (\"format\" is missing or wrong)";
+        return false;
+    }
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() ||
+        version->get<std::int64_t>() != kFormatVersion) {
+        problem = "unsupported or missing \"version\"";
+        return false;
+    }
+    const auto checksum = doc.find("checksum");
+    if (checksum == doc.end() || !checksum->is_string()) {
+        problem = "\"checksum\" is missing";
+        return false;
+    }
+    const auto intsJson = doc.find("ints");
+    const auto stringsJson = doc.find("strings");
+    if (intsJson == doc.end() || !intsJson->is_object() || stringsJson == doc.end() ||
+        !stringsJson->is_object()) {
+        problem = "\"ints\" or \"strings\" is missing or not an object";
+        return false;
+    }
+
+    IntMap loadedInts;
+    StringMap loadedStrings;
+    std::string key;
+    for (const auto& [storedKey, value] : intsJson->items()) {
+        if (!DecodeText(storedKey, key) || key.empty()) {
+            problem = "bad key in \"ints\"";
+            return false;
+        }
+        bool inRange = false;
+        if (value.is_number_unsigned())
+            inRange = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+        else if (value.is_number_integer())
+            inRange = value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+        if (!inRange) {
+            problem = "value of an entry in \"ints\" is not an int";
+            return false;
+        }
+        if (!loadedInts.emplace(key, static_cast<int>(value.get<std::int64_t>())).second) {
+            problem = "a key appears twice in \"ints\"";
+            return false;
+        }
+    }
+    std::string decoded;
+    for (const auto& [storedKey, value] : stringsJson->items()) {
+        if (!DecodeText(storedKey, key) || key.empty()) {
+            problem = "bad key in \"strings\"";
+            return false;
+        }
+        if (!value.is_string() || !DecodeText(value.get_ref<const std::string&>(), decoded)) {
+            problem = "value of an entry in \"strings\" is not a string";
+            return false;
+        }
+        if (!loadedStrings.emplace(key, decoded).second) {
+            problem = "a key appears twice in \"strings\"";
+            return false;
+        }
+    }
+    if (ChecksumOf(loadedInts, loadedStrings) != checksum->get_ref<const std::string&>()) {
+        problem = "checksum mismatch";
+        return false;
+    }
+    ints = std::move(loadedInts);
+    strings = std::move(loadedStrings);
+    return true;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+std::string TemporaryPrefix(const fs::path& file) {
+    return file.filename().string() + ".tmp-";
+}
+
+// Removes "<file>.tmp-<pid>-<n>" files whose writer process no longer exists. Files of a live
+// process (another game instance mid-save, or this process) are left alone.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = TemporaryPrefix(file);
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    fs::directory_iterator it(FolderOf(file), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        long long pid = 0;
+        const auto [end, error] = std::from_chars(first, last, pid);
+        if (error != std::errc() || end == last || *end != '-' || pid <= 0 || pid > INT_MAX)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale)
+        fs::remove(path, ec);
+}
+
+enum class ReadOutcome { Absent, Read, Unusable };
+
+ReadOutcome ReadWholeFile(const fs::path& file, std::string& text, std::string& problem) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadOutcome::Absent;
+        problem = "cannot inspect it: " + ErrnoText(errno);
+        return ReadOutcome::Unusable;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        problem = "a folder is in its place";
+        return ReadOutcome::Unusable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+        return ReadOutcome::Unusable;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = "cannot open it: " + ErrnoText(errno);
+        return ReadOutcome::Unusable;
+    }
+    text.clear();
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            problem = "cannot read it: " + ErrnoText(errno);
+            ::close(fd);
+            return ReadOutcome::Unusable;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
+// Renames the unusable file to "<file>.damaged-<unix time>[-n]" so the player's data is not lost,
+// and says so on stderr. Returns false when the file could not be moved.
+bool MoveAside(const fs::path& file, const std::string& problem) {
+    const std::string base =
+        file.string() + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = base;
+    struct stat info {};
+    for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n < 100000; ++n)
+        aside = base + "-" + std::to_string(n);
+    if (::rename(file.c_str(), aside.c_str()) == 0) {
+        Warn("settings file \"" + file.string() + "\" cannot be used (" + problem + "); kept it as \"" +
+             aside + "\" and started from defaults");
+        return true;
+    }
+    const int moveError = errno;
+    Warn("settings file \"" + file.string() + "\" cannot be used (" + problem +
+         ") and could not be moved to \"" + aside + "\" (" + ErrnoText(moveError) +
+         "); started from defaults");
+    return false;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t wrote = ::write(fd, data, left);
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += wrote;
+        left -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Temporary file in the same folder, written and fsynced, renamed over the target, folder fsynced.
+bool WriteFileAtomically(const fs::path& file, const std::string& text, std::string& problem) {
+    const fs::path folder = FolderOf(file);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        problem = "cannot create folder \"" + folder.string() + "\": " + ec.message();
+        return false;
+    }
+    const fs::path temporary =
+        folder / (TemporaryPrefix(file) + std::to_string(static_cast<long long>(::getpid())) + "-" +
+                  std::to_string(g_temporaryCounter.fetch_add(1)));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const std::string reason = ErrnoText(errno);
+        problem = "cannot create \"" + temporary.string() + "\": " + reason;
+        return false;
+    }
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        const std::string reason = ErrnoText(errno);
+        problem = "cannot write \"" + temporary.string() + "\": " + reason;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        const std::string reason = ErrnoText(errno);
+        problem = "cannot write \"" + temporary.string() + "\": " + reason;
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        problem = "cannot replace the file: " + ErrnoText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Makes the rename itself survive a power cut. Some file systems cannot sync a folder (EINVAL);
+    // there the rename is as durable as it gets.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        problem = "saved, but cannot open the folder to flush it: " + ErrnoText(errno);
+        return false;
+    }
+    const bool flushed = ::fsync(folderFd) == 0 || errno == EINVAL;
+    const int flushError = errno;
+    ::close(folderFd);
+    if (!flushed) {
+        problem = "saved, but cannot flush the folder: " + ErrnoText(flushError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (!file_.empty())
+        Load();
+}
+
+void SettingsStore::Load() {
+    RemoveStaleTemporaries(file_);
+    std::string text;
+    std::string problem;
+    switch (ReadWholeFile(file_, text, problem)) {
+    case ReadOutcome::Absent:
+        return;
+    case ReadOutcome::Read:
+        if (Parse(text, ints_, strings_, problem))
+            return;
+        break;
+    case ReadOutcome::Unusable:
+        break;
+    }
+    // If the move failed the unusable file is still there, so the next change must save even when
+    // it sets a value the store already holds.
+    if (!MoveAside(file_, problem))
+        diskUpToDate_ = false;
+}
+
+bool SettingsStore::SaveLocked() {
+    if (file_.empty()) {
+        diskUpToDate_ = true;
+        return true;
+    }
+    std::string problem;
+    bool saved = false;
+    try {
+        saved = WriteFileAtomically(file_, Serialize(ints_, strings_), problem);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    diskUpToDate_ = saved;
+    if (!saved)
+        Warn("could not save settings to \"" + file_.string() + "\" (" + problem +
+             "); the change is kept until the game closes");
+    return saved;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    std::lock_guard lock(mutex_);
+    const auto it = ints_.find(key);
+    return it == ints_.end() ? defaultValue : it->second;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    std::lock_guard lock(mutex_);
+    const auto it = strings_.find(key);
+    return it == strings_.end() ? std::string(defaultValue) : it->second;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    return ints_.find(key) != ints_.end() || strings_.find(key) != strings_.end();
+}
+
+bool SettingsStore::SetInt(std::string_view key, int value) {
+    if (key.empty())
+        return false;
+    std::lock_guard lock(mutex_);
+    const auto it = ints_.find(key);
+    if (it == ints_.end()) {
+        ints_.emplace(std::string(key), value);
+    } else {
+        if (it->second == value && diskUpToDate_)
+            return true;
+        it->second = value;
+    }
+    return SaveLocked();
+}
+
+bool SettingsStore::SetString(std::string_view key, std::string_view value) {
+    if (key.empty())
+        return false;
+    std::lock_guard lock(mutex_);
+    const auto it = strings_.find(key);
+    if (it == strings_.end()) {
+        strings_.emplace(std::string(key), std::string(value));
+    } else {
+        if (it->second == value && diskUpToDate_)
+            return true;
+        it->second.assign(value);
+    }
+    return SaveLocked();
+}
+
+bool SettingsStore::DeleteKey(std::string_view key) {
+    if (key.empty())
+        return false;
+    std::lock_guard lock(mutex_);
+    bool removed = false;
+    if (const auto it = ints_.find(key); it != ints_.end()) {
+        ints_.erase(it);
+        removed = true;
+    }
+    if (const auto it = strings_.find(key); it != strings_.end()) {
+        strings_.erase(it);
+        removed = true;
+    }
+    if (!removed && diskUpToDate_)
+        return true;
+    return SaveLocked();
+}
+
+SettingsStore& SettingsStore::Current() {
+    if (SettingsStore* store = g_current.load())
+        return *store;
+    static SettingsStore memoryOnly{std::filesystem::path{}};
+    return memoryOnly;
+}
+
+void SettingsStore::SetCurrent(SettingsStore* store) {
+    g_current.store(store);
+}
+
+} // namespace Platform

@@ -1,0 +1,83 @@
+#pragma once
+// The player's saved settings: ints and strings by key, kept in one JSON file.
+//
+// Every change is written to disk at once, durably and atomically: the whole store goes to a
+// temporary file beside the target ("<file>.tmp-<pid>-<n>"), which is fsynced, renamed over the
+// target, and then the folder is fsynced. A crash or kill at any moment leaves either the old file
+// or the new one, never a mix. Temporary files left by a writer that died are removed on load.
+//
+// A file that cannot be used (empty, cut short, not JSON, wrong layout, checksum mismatch, a folder
+// in its place, unreadable) never stops the game: it is renamed aside to
+// "<file>.damaged-<unix time>[-n]", the store starts from defaults, and one line on stderr names
+// both paths.
+//
+// File layout (human-readable, keys sorted):
+//   {
+//     "format": "towertint-settings",
+//     "version": 1,
+//     "checksum": "<16 hex digits: FNV-1a 64 over the decoded entries>",
+//     "ints": { "<key>": 42, ... },
+//     "strings": { "<key>": "<value>", ... }
+//   }
+// Keys and string values that are valid UTF-8 are stored as they are. Byte strings that are not
+// valid UTF-8, and strings that happen to start with the marker "~bytes:", are stored as
+// "~bytes:" followed by the lowercase hex of every byte, so any byte string comes back exactly.
+//
+// Ints and strings are separate kinds: SetInt("x") and SetString("x") keep two values side by side,
+// GetInt only sees ints and GetString only sees strings.
+//
+// All members are safe to call from several threads.
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+class SettingsStore {
+public:
+    // Loads `file` if it exists. An empty path makes a store that lives in memory only: writes
+    // succeed and nothing touches the disk.
+    explicit SettingsStore(std::filesystem::path file);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The file this store saves to; empty for an in-memory store.
+    const std::filesystem::path& Path() const { return file_; }
+
+    int GetInt(std::string_view key, int defaultValue) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue) const;
+    // True when the key holds an int or a string.
+    bool HasKey(std::string_view key) const;
+
+    // The setters and DeleteKey update memory first, then save. They return false when the key is
+    // empty (refused, nothing changes) or when saving failed; in the latter case the new value is
+    // still kept in memory for this session and a one-line warning goes to stderr. Setting a value
+    // it already holds does not touch the disk unless an earlier save failed.
+    bool SetInt(std::string_view key, int value);
+    bool SetString(std::string_view key, std::string_view value);
+    // Removes both the int and the string of that name. Deleting a key that is absent saves nothing
+    // and returns true.
+    bool DeleteKey(std::string_view key);
+
+    // The store game code reads and writes. The app sets it at start-up (SDL's preference folder +
+    // "settings.json", or --settings FILE) and clears it before destroying the store. With none
+    // set, Current() is a process-wide in-memory store: settings work, but nothing is saved.
+    static SettingsStore& Current();
+    static void SetCurrent(SettingsStore* store);
+
+private:
+    void Load();
+    // Writes the whole store to disk; called with mutex_ held. On failure prints the warning.
+    bool SaveLocked();
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int, std::less<>> ints_;
+    std::map<std::string, std::string, std::less<>> strings_;
+    // False after a failed save, until a save succeeds: the disk may be behind memory.
+    bool diskUpToDate_ = true;
+};
+
+} // namespace Platform
