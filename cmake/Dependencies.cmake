@@ -1,0 +1,26 @@
+# Third-party libraries, all from Debian packages (see scripts/bootstrap).
+# Only platform folders link against them; game code never sees their headers.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(SDL2 REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+add_library(tt_recast INTERFACE)
+target_include_directories(tt_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(tt_recast INTERFACE ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+
+find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+add_library(tt_stb INTERFACE)
+target_include_directories(tt_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+if(TT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TT_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,46 @@
+#pragma once
+// Debug lines for the window's debug view (F3): modules that can show their inner state
+// (physics colliders, navigation mesh) register as sources; the renderer collects the lines
+// only while the view is on.
+#include "platform/core/Rgba8.h"
+#include "platform/core/Vec3.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Platform {
+
+struct DebugLine {
+    Vec3 a, b;
+    Rgba8 color;
+};
+
+class DebugLineSource {
+public:
+    virtual ~DebugLineSource() { DebugDraw::Remove(this); }
+    // Appends this source's lines to `out`.
+    virtual void CollectDebugLines(std::vector<DebugLine>& out) const = 0;
+
+    class DebugDraw {
+    public:
+        static void Add(const DebugLineSource* s) {
+            if (std::find(Sources().begin(), Sources().end(), s) == Sources().end())
+                Sources().push_back(s);
+        }
+        static void Remove(const DebugLineSource* s) { std::erase(Sources(), s); }
+        static void Collect(std::vector<DebugLine>& out) {
+            for (const DebugLineSource* s : Sources())
+                s->CollectDebugLines(out);
+        }
+
+    private:
+        static std::vector<const DebugLineSource*>& Sources() {
+            static std::vector<const DebugLineSource*> sources;
+            return sources;
+        }
+    };
+};
+
+using DebugDraw = DebugLineSource::DebugDraw;
+
+} // namespace Platform

@@ -1,0 +1,51 @@
+#include "platform/core/ReadContext.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+bool ReadContext::Fail(std::string_view what) {
+    if (error_.empty()) {
+        error_ = file_ ? *file_ : std::string("<data>");
+        error_ += ' ';
+        error_ += pointer_.empty() ? std::string("/") : pointer_;
+        error_ += ": ";
+        error_ += what;
+    }
+    return false;
+}
+
+std::string ReadContext::EscapePointerToken(std::string_view token) {
+    std::string out;
+    out.reserve(token.size());
+    for (char c : token) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+ReadContext::PointerScope::PointerScope(ReadContext& ctx, std::string_view token)
+    : ctx_(ctx), size_(ctx.pointer_.size()) {
+    ctx_.pointer_ += '/';
+    ctx_.pointer_ += EscapePointerToken(token);
+}
+
+ReadContext::PointerScope::PointerScope(ReadContext& ctx, std::size_t index)
+    : ctx_(ctx), size_(ctx.pointer_.size()) {
+    ctx_.pointer_ += '/';
+    ctx_.pointer_ += std::to_string(index);
+}
+
+std::string ReadContext::Describe(const nlohmann::json& value) {
+    std::string s = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (s.size() > 60)
+        s = s.substr(0, 57) + "...";
+    return s;
+}
+
+} // namespace Platform

@@ -1,0 +1,227 @@
+#include "platform/core/Routine.h"
+
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+// Timed waits compare against a sum of float frame steps; this keeps "0.2 s at 60 fps" from
+// slipping a frame because of rounding.
+constexpr double kTimeSlack = 1e-6;
+} // namespace
+
+bool RoutineHandle::IsRunning() const {
+    const RoutineScheduler* s = RoutineScheduler::Current();
+    return s && generation != 0 && s->IsRunning(*this);
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    p.done = true;
+    if (Handle parent = std::exchange(p.continuation, {}); parent && !parent.promise().stopped) {
+        parent.promise().wait = Wait::None;
+        parent.promise().child = {};
+        return parent;
+    }
+    return std::noop_coroutine();
+}
+
+Routine::promise_type::SimpleAwaiter Routine::promise_type::await_transform(NextFrame) {
+    wait = Wait::Frame;
+    waitFrame = Time::frameCount();
+    return {false};
+}
+
+Routine::promise_type::SimpleAwaiter Routine::promise_type::await_transform(Seconds s) {
+    wait = Wait::Time;
+    waitFrame = Time::frameCount();
+    until = Time::timeAsDouble() + static_cast<double>(s.value);
+    return {false};
+}
+
+Routine::promise_type::SimpleAwaiter Routine::promise_type::await_transform(Routine&& inner) {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    if (!s || !owner)
+        return {true};
+    const RoutineHandle h = s->Start(*owner, std::move(inner));
+    return await_transform(h);
+}
+
+Routine::promise_type::SimpleAwaiter Routine::promise_type::await_transform(RoutineHandle other) {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    if (!s || !s->IsRunning(other))
+        return {true};
+    promise_type* inner = s->PromiseOf(other);
+    if (!inner || inner->continuation)
+        return {true}; // someone else already waits for it; do not steal the wake-up
+    inner->continuation = Handle::from_promise(*this);
+    wait = Wait::Child;
+    child = other;
+    return {false};
+}
+
+RoutineScheduler::RoutineScheduler() {
+    current_ = this;
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+    if (current_ == this)
+        current_ = nullptr;
+}
+
+void RoutineScheduler::Reserve(std::size_t n) {
+    slots_.reserve(n);
+    free_.reserve(n);
+    order_.reserve(n);
+}
+
+Routine::promise_type* RoutineScheduler::PromiseOf(RoutineHandle h) const {
+    if (h.generation == 0 || h.slot >= slots_.size())
+        return nullptr;
+    const Slot& s = slots_[h.slot];
+    if (!s.inUse || s.generation != h.generation)
+        return nullptr;
+    return &s.handle.promise();
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle h) const {
+    const Routine::promise_type* p = PromiseOf(h);
+    return p && !p->done && !p->stopped;
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h)
+        return {};
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& slot = slots_[index];
+    slot.handle = h;
+    slot.inUse = true;
+    const RoutineHandle handle{index, slot.generation};
+    h.promise().owner = &owner;
+    h.promise().self = handle;
+    order_.push_back(index);
+    ++running_;
+    ++depth_;
+    h.resume();
+    --depth_;
+    if (h.promise().done)
+        compactPending_ = true;
+    if (depth_ == 0)
+        Collect();
+    return handle;
+}
+
+void RoutineScheduler::Stop(RoutineHandle h) {
+    Routine::promise_type* p = PromiseOf(h);
+    if (!p || p->done || p->stopped)
+        return;
+    p->stopped = true;
+    if (p->wait == Routine::Wait::Child)
+        Stop(p->child);
+    // A routine waiting for this one goes on at the next frame, as if it had ended.
+    if (Routine::Handle parent = std::exchange(p->continuation, {})) {
+        parent.promise().wait = Routine::Wait::Frame;
+        parent.promise().waitFrame = Time::frameCount();
+        parent.promise().child = {};
+    }
+    compactPending_ = true;
+    if (depth_ == 0)
+        Collect();
+}
+
+void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (s.inUse && s.handle.promise().owner == owner)
+            Stop({i, s.generation});
+    }
+}
+
+void RoutineScheduler::StopAll() {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].inUse)
+            slots_[i].handle.promise().stopped = true;
+    compactPending_ = true;
+    if (depth_ == 0)
+        Collect();
+}
+
+bool RoutineScheduler::ReadyToResume(Routine::promise_type& p, std::uint64_t frame, double time) const {
+    switch (p.wait) {
+    case Routine::Wait::None:
+        return true;
+    case Routine::Wait::Frame:
+        return frame > p.waitFrame;
+    case Routine::Wait::Time:
+        return frame > p.waitFrame && time + kTimeSlack >= p.until;
+    case Routine::Wait::Predicate:
+        return !p.predicate(p.predicateContext);
+    case Routine::Wait::Child:
+        return false;
+    }
+    return false;
+}
+
+void RoutineScheduler::ResumeReady(std::uint64_t frame, double time) {
+    // Routines started during this pass already ran their first stretch; they wait for later frames.
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Slot& s = slots_[order_[i]];
+        if (!s.inUse)
+            continue;
+        Routine::promise_type& p = s.handle.promise();
+        if (p.done || p.stopped || !ReadyToResume(p, frame, time))
+            continue;
+        p.wait = Routine::Wait::None;
+        ++depth_;
+        s.handle.resume();
+        --depth_;
+        // A routine that ended may have woken its parent, which may have ended in turn.
+        if (p.done || p.stopped)
+            compactPending_ = true;
+    }
+    if (depth_ == 0)
+        Collect();
+}
+
+void RoutineScheduler::Collect() {
+    if (!compactPending_)
+        return;
+    bool removed = false;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.inUse)
+            continue;
+        Routine::promise_type& p = s.handle.promise();
+        if (!p.done && !p.stopped)
+            continue;
+        s.handle.destroy();
+        s.handle = {};
+        s.inUse = false;
+        ++s.generation;
+        if (s.generation == 0)
+            s.generation = 1;
+        free_.push_back(i);
+        --running_;
+        removed = true;
+    }
+    if (removed)
+        order_.erase(
+            std::remove_if(order_.begin(), order_.end(), [&](std::uint32_t i) { return !slots_[i].inUse; }),
+            order_.end());
+    compactPending_ = false;
+}
+
+} // namespace Platform

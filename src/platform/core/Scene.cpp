@@ -1,0 +1,318 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/RoutineScheduler.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+Scene::Scene(Engine& engine) : engine_(&engine) {
+    updaters_.reserve(1024);
+    lateUpdaters_.reserve(256);
+    fixedUpdaters_.reserve(256);
+    startPending_.reserve(256);
+}
+
+Scene::~Scene() {
+    // Objects still here when the engine goes away are freed without calls; Engine's destructor
+    // runs DestroyEverything first, so this only happens for scenes used without an engine loop.
+    roots_.clear();
+    prototypeRoots_.clear();
+    objects_.clear();
+    prototypes_.clear();
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name), false);
+    GameObject* raw = o.get();
+    objects_.push_back(std::move(o));
+    ++liveObjects_;
+    raw->transform_.parent_ = parent && !parent->gameObject().dormant() ? parent : nullptr;
+    raw->transform_.SiblingList().push_back(&raw->transform_);
+    return raw;
+}
+
+GameObject* Scene::CreatePrototype(std::string name, Transform* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name), true);
+    GameObject* raw = o.get();
+    prototypes_.push_back(std::move(o));
+    raw->transform_.parent_ = parent && parent->gameObject().dormant() ? parent : nullptr;
+    raw->transform_.SiblingList().push_back(&raw->transform_);
+    return raw;
+}
+
+void Scene::EndBatch() {
+    if (--batchDepth_ > 0)
+        return;
+    // Activation can create more objects (and batches); take the list as it stands.
+    std::vector<Component*> pending;
+    pending.swap(batchPending_);
+    for (Component* c : pending)
+        if (!c->destroyed_)
+            Activate(c);
+}
+
+void Scene::Register(Component* c) {
+    ++liveComponents_;
+    if (batchDepth_ > 0)
+        batchPending_.push_back(c);
+    else
+        Activate(c);
+}
+
+void Scene::Activate(Component* c) {
+    c->live_ = true;
+    if (c->hooks_ & Component::kUpdate)
+        updaters_.push_back(c);
+    if (c->hooks_ & Component::kLateUpdate)
+        lateUpdaters_.push_back(c);
+    if (c->hooks_ & Component::kFixedUpdate)
+        fixedUpdaters_.push_back(c);
+    startPending_.push_back(c);
+    UpdateActiveState(c);
+}
+
+void Scene::UpdateActiveState(Component* c) {
+    if (!c->live_ || c->destroyed_)
+        return;
+    GameObject& o = *c->owner_;
+    bool objectActive = o.activeInHierarchy();
+    if (objectActive && !c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->destroyed_)
+            return;
+        objectActive = o.activeInHierarchy();
+    }
+    const bool want = objectActive && c->enabled_ && !o.destroyed_;
+    if (want == c->activeAndEnabled_)
+        return;
+    c->activeAndEnabled_ = want;
+    if (want)
+        c->OnEnable();
+    else
+        c->OnDisable();
+}
+
+void Scene::RunFixedUpdates() {
+    const std::size_t n = fixedUpdaters_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = fixedUpdaters_[i];
+        if (c->activeAndEnabled_ && c->started_)
+            c->FixedUpdate();
+    }
+}
+
+void Scene::RunStarts() {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < startPending_.size(); ++i) {
+        Component* c = startPending_[i];
+        if (c->destroyed_)
+            continue;
+        if (c->activeAndEnabled_) {
+            c->started_ = true;
+            c->Start();
+            continue;
+        }
+        startPending_[w++] = c;
+    }
+    startPending_.resize(w);
+}
+
+void Scene::RunUpdates() {
+    const std::size_t n = updaters_.size();
+    Component* const* list = updaters_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->activeAndEnabled_ && c->started_)
+            c->Update();
+        list = updaters_.data(); // an Update may have created components
+    }
+}
+
+void Scene::RunLateUpdates() {
+    const std::size_t n = lateUpdaters_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = lateUpdaters_[i];
+        if (c->activeAndEnabled_ && c->started_)
+            c->LateUpdate();
+    }
+}
+
+void Scene::RequestDestroy(GameObject* object, float delay) {
+    if (!object || object->destroyed_ || object->dormant())
+        return;
+    if (delay > 0.0f) {
+        delayedDestroys_.push_back({object, object->Life(), Time::timeAsDouble() + delay});
+        return;
+    }
+    if (object->pendingDestroy_)
+        return;
+    object->pendingDestroy_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Scene::RequestDestroy(Component* component) {
+    if (!component || component->destroyed_ || component->pendingDestroy_ || !component->live_)
+        return;
+    component->pendingDestroy_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void Scene::RunDueDelayedDestroys(double now) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < delayedDestroys_.size(); ++i) {
+        Delayed d = delayedDestroys_[i];
+        if (!d.life->alive)
+            continue;
+        if (now + 1e-6 >= d.due) {
+            RequestDestroy(d.object, 0.0f);
+            continue;
+        }
+        delayedDestroys_[w++] = d;
+    }
+    delayedDestroys_.resize(w);
+}
+
+void Scene::MarkSubtree(GameObject* o) {
+    o->pendingDestroy_ = true;
+    for (Transform* c : o->transform_.children())
+        MarkSubtree(&c->gameObject());
+}
+
+void Scene::DestroyMarked(GameObject* root) {
+    if (root->destroyed_)
+        return;
+    // Whole subtree: first every OnDisable, then every OnDestroy, parents before children.
+    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_)
+            continue;
+        o->destroyed_ = true;
+        o->pendingDestroy_ = true;
+        subtree.push_back(o);
+        const auto& kids = o->transform_.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* o : subtree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->activeAndEnabled_) {
+                c->activeAndEnabled_ = false;
+                c->OnDisable();
+            }
+        }
+    RoutineScheduler& routines = engine_->routines();
+    for (GameObject* o : subtree) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyed_)
+                continue;
+            c->destroyed_ = true;
+            if (c->live_)
+                --liveComponents_;
+            if (c->awoken_)
+                c->OnDestroy();
+            routines.StopAllOwnedBy(c);
+        }
+        --liveObjects_;
+    }
+    listsDirty_ = true;
+    objectsDirty_ = true;
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    if (c->destroyed_)
+        return;
+    if (c->activeAndEnabled_) {
+        c->activeAndEnabled_ = false;
+        c->OnDisable();
+    }
+    c->destroyed_ = true;
+    --liveComponents_;
+    if (c->awoken_)
+        c->OnDestroy();
+    engine_->routines().StopAllOwnedBy(c);
+    listsDirty_ = true;
+}
+
+void Scene::CompactLists() {
+    auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(updaters_, gone);
+    std::erase_if(lateUpdaters_, gone);
+    std::erase_if(fixedUpdaters_, gone);
+    std::erase_if(startPending_, gone);
+    std::erase_if(batchPending_, gone);
+}
+
+void Scene::ProcessDestructions() {
+    std::vector<GameObject*> objects;
+    std::vector<Component*> components;
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        objects.clear();
+        components.clear();
+        objects.swap(destroyQueue_);
+        components.swap(componentDestroyQueue_);
+        for (GameObject* o : objects)
+            DestroyMarked(o);
+        for (Component* c : components)
+            DestroyComponentNow(c);
+    }
+    if (!listsDirty_)
+        return;
+    CompactLists();
+    listsDirty_ = false;
+    // Remove destroyed components from surviving objects, then free destroyed objects.
+    for (auto& o : objects_)
+        if (o && !o->destroyed_)
+            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    if (!objectsDirty_)
+        return;
+    objectsDirty_ = false;
+    for (auto& o : objects_) {
+        if (!o || !o->destroyed_)
+            continue;
+        Transform* parent = o->transform_.parent_;
+        if (!parent || !parent->gameObject().destroyed_)
+            o->transform_.DetachFromParent();
+    }
+    for (auto& o : objects_)
+        if (o && o->destroyed_)
+            o.reset();
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+}
+
+void Scene::UnloadForSceneChange() {
+    std::vector<Transform*> roots = roots_;
+    for (Transform* t : roots)
+        if (!t->gameObject().persistent())
+            RequestDestroy(&t->gameObject(), 0.0f);
+    ProcessDestructions();
+    delayedDestroys_.clear();
+    prototypeRoots_.clear();
+    prototypes_.clear();
+}
+
+void Scene::DestroyEverything() {
+    std::vector<Transform*> roots = roots_;
+    for (Transform* t : roots)
+        RequestDestroy(&t->gameObject(), 0.0f);
+    ProcessDestructions();
+    delayedDestroys_.clear();
+    prototypeRoots_.clear();
+    prototypes_.clear();
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && !o->destroyed_ && o->name == name)
+            return o.get();
+    return nullptr;
+}
+
+} // namespace Platform

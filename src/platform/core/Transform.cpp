@@ -1,0 +1,140 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+Vec3 SafeDiv(Vec3 a, Vec3 s) {
+    auto d = [](float v, float k) { return k == 0.0f ? 0.0f : v / k; };
+    return {d(a.x, s.x), d(a.y, s.y), d(a.z, s.z)};
+}
+} // namespace
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(Quat world) {
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world.Normalized();
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return position() + rotation() * Vec3::Scale(lossyScale(), local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    return SafeDiv(rotation().Inverse() * (world - position()), lossyScale());
+}
+
+Vec3 Transform::TransformVector(Vec3 local) const {
+    return rotation() * Vec3::Scale(lossyScale(), local);
+}
+
+Vec3 Transform::InverseTransformVector(Vec3 world) const {
+    return SafeDiv(rotation().Inverse() * world, lossyScale());
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other)
+            return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return t;
+}
+
+std::vector<Transform*>& Transform::SiblingList() {
+    if (parent_)
+        return parent_->children_;
+    return owner_->dormant() ? owner_->scene().prototypeRoots_ : owner_->scene().roots_;
+}
+
+void Transform::DetachFromParent() {
+    auto& list = SiblingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_)
+        return;
+    if (newParent && newParent->IsChildOf(*this))
+        return; // would make a cycle
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+    const bool wasActive = owner_->activeInHierarchy();
+    DetachFromParent();
+    parent_ = newParent;
+    SiblingList().push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        localScale_ = parent_ ? SafeDiv(ws, parent_->lossyScale()) : ws;
+    }
+    if (wasActive != owner_->activeInHierarchy())
+        owner_->OnHierarchyActiveChanged();
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* c : at->children_)
+            if (c->owner_->name == part) {
+                next = c;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& list = const_cast<Transform*>(this)->SiblingList();
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(SiblingList().size()));
+}
+
+} // namespace Platform

@@ -1,0 +1,96 @@
+#pragma once
+// Position, rotation and scale of a game object, local to its parent, and the hierarchy.
+// World values are composed from the parent chain on demand (hierarchies are shallow).
+// Re-parenting keeps the world pose by default.
+#include "platform/core/Quat.h"
+#include "platform/core/Vec3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::Euler(deg); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // World scale as the product of the chain's scales (no shear).
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+    void SetPositionAndRotation(Vec3 world, Quat rot) {
+        SetPosition(world);
+        SetRotation(rot);
+    }
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    void SetForward(Vec3 dir) { SetRotation(Quat::LookRotation(dir)); }
+    void LookAt(Vec3 worldPoint, Vec3 up = Vec3::Up()) {
+        SetRotation(Quat::LookRotation(worldPoint - position(), up));
+    }
+    void Rotate(Vec3 eulerDegrees) {
+        localRotation_ = (localRotation_ * Quat::Euler(eulerDegrees)).Normalized();
+    }
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+
+    // Points and vectors in and out of this object's frame. Points and vectors include the scale;
+    // directions are rotated only.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+    Vec3 TransformVector(Vec3 local) const;
+    Vec3 InverseTransformVector(Vec3 world) const;
+
+    Transform* parent() const { return parent_; }
+    // Re-parents, keeping the world pose when worldPositionStays (the default). Refuses cycles.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    bool IsChildOf(const Transform& other) const;
+
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    // Child by name path ("Body/Hand"), searching direct children at each step.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void DetachFromParent();
+    std::vector<Transform*>& SiblingList();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+} // namespace Platform
