@@ -15,32 +15,34 @@ struct DebugLine {
     Rgba8 color;
 };
 
+class DebugLineSource;
+
+class DebugDraw {
+public:
+    static void Add(const DebugLineSource* s) {
+        if (std::find(Sources().begin(), Sources().end(), s) == Sources().end())
+            Sources().push_back(s);
+    }
+    static void Remove(const DebugLineSource* s) { std::erase(Sources(), s); }
+    static void Collect(std::vector<DebugLine>& out);
+
+private:
+    static std::vector<const DebugLineSource*>& Sources() {
+        static std::vector<const DebugLineSource*> sources;
+        return sources;
+    }
+};
+
 class DebugLineSource {
 public:
     virtual ~DebugLineSource() { DebugDraw::Remove(this); }
     // Appends this source's lines to `out`.
     virtual void CollectDebugLines(std::vector<DebugLine>& out) const = 0;
-
-    class DebugDraw {
-    public:
-        static void Add(const DebugLineSource* s) {
-            if (std::find(Sources().begin(), Sources().end(), s) == Sources().end())
-                Sources().push_back(s);
-        }
-        static void Remove(const DebugLineSource* s) { std::erase(Sources(), s); }
-        static void Collect(std::vector<DebugLine>& out) {
-            for (const DebugLineSource* s : Sources())
-                s->CollectDebugLines(out);
-        }
-
-    private:
-        static std::vector<const DebugLineSource*>& Sources() {
-            static std::vector<const DebugLineSource*> sources;
-            return sources;
-        }
-    };
 };
 
-using DebugDraw = DebugLineSource::DebugDraw;
+inline void DebugDraw::Collect(std::vector<DebugLine>& out) {
+    for (const DebugLineSource* s : Sources())
+        s->CollectDebugLines(out);
+}
 
 } // namespace Platform
