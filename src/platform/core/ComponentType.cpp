@@ -14,8 +14,9 @@ const FieldInfo* RecordType::FindField(std::string_view name) const {
     return nullptr;
 }
 
-ComponentType::ComponentType(std::string name, Factory factory, std::uint32_t hooks)
-    : RecordType(std::move(name)), factory_(factory), hooks_(hooks) {
+ComponentType::ComponentType(std::string name, Factory factory, std::uint32_t hooks,
+                             const std::type_info& cls)
+    : RecordType(std::move(name)), factory_(factory), hooks_(hooks), cls_(&cls) {
     const std::string& full = this->name();
     const std::size_t at = full.rfind("::");
     shortName_ = at == std::string::npos ? full : full.substr(at + 2);
@@ -82,6 +83,13 @@ bool TypeRegistry::IsAmbiguous(std::string_view shortName) const {
         if (t->shortName() == shortName)
             ++n;
     return n > 1;
+}
+
+const ComponentType* FindComponentTypeFor(const std::type_info& cls) {
+    for (const auto& t : TypeRegistry::Instance().types())
+        if (t->cls() == cls)
+            return t.get();
+    return nullptr;
 }
 
 int SendOperation(GameObject& target, std::string_view name) {

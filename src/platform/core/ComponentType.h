@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace Platform {
@@ -59,7 +60,8 @@ public:
     using Factory = std::unique_ptr<Component> (*)();
     using OperationFn = std::function<void(Component&)>;
 
-    ComponentType(std::string name, Factory factory, std::uint32_t hooks);
+    ComponentType(std::string name, Factory factory, std::uint32_t hooks, const std::type_info& cls);
+    const std::type_info& cls() const { return *cls_; }
     // Last "::" segment: "Floor" for "Gameplay::MapBase::Floor".
     const std::string& shortName() const { return shortName_; }
     std::uint32_t Hooks() const { return hooks_; }
@@ -85,6 +87,7 @@ private:
     std::string shortName_;
     Factory factory_;
     std::uint32_t hooks_;
+    const std::type_info* cls_;
     std::vector<Operation> operations_;
     mutable std::unique_ptr<Component> sample_;
 };

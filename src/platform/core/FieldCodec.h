@@ -268,7 +268,7 @@ private:
 template <class T> bool RegisterComponentType(const char* name, void (*declare)(TypeBuilder<T>&)) {
     auto type = std::make_unique<ComponentType>(
         name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
-        Component::HookMaskOf<T>());
+        Component::HookMaskOf<T>(), typeid(T));
     TypeBuilder<T> builder(*type);
     declare(builder);
     TypeRegistry::Instance().Add(std::move(type));

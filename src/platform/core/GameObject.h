@@ -8,11 +8,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace Platform {
 
 class Scene;
+
+// The declared type of a component class, or null when the class was never declared.
+const ComponentType* FindComponentTypeFor(const std::type_info& cls);
 
 class GameObject : public Object {
 public:
@@ -41,7 +45,7 @@ public:
     template <class T> T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        AttachComponent(std::move(c), Component::HookMaskOf<T>(), nullptr);
+        AttachComponent(std::move(c), Component::HookMaskOf<T>(), FindComponentTypeFor(typeid(T)));
         return raw;
     }
     // Creates a component of a registered type.

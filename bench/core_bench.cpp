@@ -1,0 +1,104 @@
+// Engine core costs: per-frame dispatch to components and routine resumption.
+//   BM_TickEmptyUpdates / BM_PlainVirtualCalls: the ratio of the two is the dispatch overhead.
+//   BM_ResumeWaitingRoutines: time per resumed routine, and heap allocations per frame.
+#include "platform/core/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+
+// Counts heap allocations; the matching deletes free what malloc gave.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace Platform;
+
+namespace {
+
+constexpr int kCount = 10000;
+
+struct Empty : Component {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+struct Plain : PlainBase {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+void BM_TickEmptyUpdates(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < kCount; ++i)
+        engine.scene().CreateObject("o")->AddComponent<Empty>();
+    engine.Tick(0.0f); // Start calls
+    const long long before = gAllocations.load();
+    for (auto _ : state)
+        engine.Tick(0.0f);
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_TickEmptyUpdates);
+
+void BM_PlainVirtualCalls(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < kCount; ++i)
+        objects.push_back(std::make_unique<Plain>());
+    std::vector<PlainBase*> list;
+    for (auto& o : objects)
+        list.push_back(o.get());
+    for (auto _ : state)
+        for (PlainBase* p : list)
+            p->Update();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_PlainVirtualCalls);
+
+struct Host : Component {};
+
+Routine EveryFrame() {
+    for (;;)
+        co_await NextFrame{};
+}
+
+void BM_ResumeWaitingRoutines(benchmark::State& state) {
+    Engine engine;
+    Host* host = engine.scene().CreateObject("h")->AddComponent<Host>();
+    engine.routines().Reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+        host->StartRoutine(EveryFrame());
+    engine.Tick(0.0f);
+    const long long before = gAllocations.load();
+    for (auto _ : state)
+        engine.routines().ResumeReady(Time::frameCount() + 1, 0.0); // every routine's frame wait is over
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
+                                                        static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_ResumeWaitingRoutines);
+
+} // namespace
+
+BENCHMARK_MAIN();
