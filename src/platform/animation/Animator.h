@@ -1,0 +1,158 @@
+#pragma once
+// Skeletal animation of an object's bone hierarchy (child objects found by path).
+//
+// An Animator plays an animator controller (assets/animation/controllers/<Name>.json): bool and
+// trigger parameters drive each layer's state machine; each state plays a clip whose tracks pose
+// bones below the animator's object and whose events call component operations by name on the
+// animator's own object (SendOperation), for example "Shoot" or "OnAnimEnd".
+//
+// Frame behaviour (LateUpdate, after every Update and routine of the frame, so parameters set
+// anywhere this frame count at once), per layer in order:
+//   1. at most one transition: the first of the layer's transitions, in declared order, whose
+//      source matches the current state, whose exit time (if any) has been reached and whose
+//      conditions all hold; the triggers it tests are consumed (unset) when it is taken;
+//   2. the current state (and a state being faded out) advance by Time::deltaTime() * speed *
+//      state speed; a time scale of 0 freezes poses and events;
+//   3. the pose: layer 0 sets the bones, each further layer overrides the bones its clips animate
+//      (restricted to its mask, if it has one), blended by the layer's weight;
+//   4. the events the current states passed this frame are called, after the pose is written (so
+//      a release event sees the hand where the pose put it).
+// Events fire once per play of a state at their time, once per loop for looping clips; a state
+// that is left (by a transition or Play) before an event's time never fires that event, also while
+// it fades out. Bones animated by no state of the frame return to the pose they had when the
+// animator bound them (its rest pose).
+//
+// Data errors: a scene whose "controller" field names a bad or missing controller (or a controller
+// whose clips are bad) is refused when the scene is loaded, with the data file's own message.
+// An animator set up in code reports a bad controller once on stderr, keeps the message in
+// error(), and then does nothing.
+//
+// Per frame the animator does no allocation and no string lookup: bones are found once, when the
+// controller is bound (on Awake, or on the first call after the controller is set in code).
+#include "platform/animation/AnimationData.h"
+#include "platform/core/FieldCodec.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// The "controller" field: the name of an animator controller asset ("" for none).
+struct AnimatorControllerName {
+    std::string name;
+};
+
+template <> struct FieldCodec<AnimatorControllerName> {
+    static std::string TypeName() { return "animation controller name"; }
+    // Also checks that the controller and all its clips load; their message is the error.
+    static bool Read(const nlohmann::json& j, ReadContext& ctx, AnimatorControllerName* out,
+                     const NumericRange&);
+    static void Copy(const AnimatorControllerName& s, AnimatorControllerName& d, const CopyContext&) {
+        d = s;
+    }
+    static nlohmann::json Write(const AnimatorControllerName& v) { return v.name; }
+};
+
+class Animator : public Component {
+public:
+    AnimatorControllerName controller;
+    float speed = 1; // multiplies every state's playback
+
+    // Same as AnimatorParameterId: ids for the overloads below, computed once.
+    static constexpr int StringToHash(std::string_view name) { return AnimatorParameterId(name); }
+
+    // Uses another controller from now on (binds at once; states restart at their defaults).
+    void SetController(std::string_view name);
+    // Bound and ready; false without a controller or when it failed to load.
+    bool ready();
+    const std::string& error() const { return error_; }
+
+    // Parameters. Unknown names (or a parameter of the other kind) change nothing; the setters
+    // return whether they found the parameter.
+    bool SetBool(std::string_view name, bool value) { return SetBool(StringToHash(name), value); }
+    bool SetBool(int id, bool value);
+    bool GetBool(std::string_view name) { return GetBool(StringToHash(name)); }
+    bool GetBool(int id); // also reads whether a trigger is set
+    bool SetTrigger(std::string_view name) { return SetTrigger(StringToHash(name)); }
+    bool SetTrigger(int id);
+    bool ResetTrigger(std::string_view name) { return ResetTrigger(StringToHash(name)); }
+    bool ResetTrigger(int id);
+
+    // Layer weights in 0..1 (clamped). Layer 0 always counts with weight 1.
+    int layerCount();
+    void SetLayerWeight(int layer, float weight);
+    float GetLayerWeight(int layer);
+
+    // Switches a layer to a state at once, from its start, without a crossfade.
+    bool Play(std::string_view stateName, int layer = 0);
+
+    // Queries (tests, tools).
+    std::string_view CurrentStateName(int layer = 0);
+    bool IsInState(std::string_view stateName, int layer = 0) { return CurrentStateName(layer) == stateName; }
+    // Seconds played in the current state (grows past the clip length when it loops).
+    float CurrentStateTime(int layer = 0);
+    // Played time over clip length (1 at the end of one play; 1 for an empty state).
+    float CurrentStateNormalizedTime(int layer = 0);
+    bool IsInTransition(int layer = 0);
+    // Tracks bound to bones, and tracks whose bone path names no object below the animator.
+    int boundTrackCount() const { return boundTracks_; }
+    int unboundTrackCount() const { return unboundTracks_; }
+
+    void Awake() override;
+    void LateUpdate() override;
+
+    // At most this many events are called per frame; more are dropped (a clip looping many times
+    // in one long frame).
+    static constexpr int kMaxEventsPerFrame = 64;
+
+private:
+    struct Channel {
+        Ref<GameObject> bone;
+        TrackProperty property;
+        PoseValue rest;
+    };
+    struct BoundTrack {
+        const AnimationTrack* track;
+        int channel;
+    };
+    struct Playback {
+        int state = -1;
+        float time = 0;   // position in the clip
+        float played = 0; // total seconds played
+        std::size_t nextEvent = 0;
+    };
+    struct LayerRun {
+        Playback current, previous;
+        bool fading = false;
+        float fadeTime = 0, fadeDuration = 0;
+        float weight = 1;
+        std::vector<std::vector<BoundTrack>> states; // bound tracks per state
+    };
+
+    bool EnsureBound();
+    void Bind();
+    int ChannelFor(Transform& bone, TrackProperty property);
+    void TakeTransition(LayerRun& run, const AnimatorLayer& layer);
+    void Enter(LayerRun& run, int state, float fade);
+    void Advance(Playback& p, const AnimatorState& s, float dt, bool events);
+    void Sample(const LayerRun& run, const Playback& p, std::vector<PoseValue>& buf,
+                std::vector<unsigned char>& covered) const;
+    float Normalized(const LayerRun& run, const Playback& p) const;
+    int Param(int id, ParameterType type) const;
+
+    std::shared_ptr<const AnimatorController> ctl_;
+    std::string boundName_;
+    std::string error_;
+    bool tried_ = false;
+    std::vector<unsigned char> params_;
+    std::vector<Channel> channels_;
+    std::vector<PoseValue> pose_, bufA_, bufB_;
+    std::vector<unsigned char> covA_, covB_;
+    std::vector<LayerRun> layers_;
+    std::vector<const std::string*> pending_;
+    int boundTracks_ = 0;
+    int unboundTracks_ = 0;
+};
+
+} // namespace Platform
