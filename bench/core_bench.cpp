@@ -40,38 +40,39 @@ struct Empty : Component {
     void Update() override { benchmark::ClobberMemory(); }
 };
 
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void Update() = 0;
+// One scene of 10,000 components with an empty Update, shared by the two benchmarks below so
+// both walk the very same objects in the same memory.
+struct EmptyScene {
+    Engine engine;
+    std::vector<Component*> components;
+    EmptyScene() {
+        for (int i = 0; i < kCount; ++i)
+            components.push_back(engine.scene().CreateObject("o")->AddComponent<Empty>());
+        engine.Tick(0.0f); // Start calls
+    }
 };
-struct Plain : PlainBase {
-    void Update() override { benchmark::ClobberMemory(); }
-};
+EmptyScene& SharedEmptyScene() {
+    static EmptyScene scene;
+    return scene;
+}
 
 void BM_TickEmptyUpdates(benchmark::State& state) {
-    Engine engine;
-    for (int i = 0; i < kCount; ++i)
-        engine.scene().CreateObject("o")->AddComponent<Empty>();
-    engine.Tick(0.0f); // Start calls
+    EmptyScene& s = SharedEmptyScene();
     const long long before = gAllocations.load();
     for (auto _ : state)
-        engine.Tick(0.0f);
+        s.engine.Tick(0.0f);
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
                                                         static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_TickEmptyUpdates);
 
+// The same 10,000 virtual calls made by a plain loop over a vector: what Tick is measured against.
 void BM_PlainVirtualCalls(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> objects;
-    for (int i = 0; i < kCount; ++i)
-        objects.push_back(std::make_unique<Plain>());
-    std::vector<PlainBase*> list;
-    for (auto& o : objects)
-        list.push_back(o.get());
+    EmptyScene& s = SharedEmptyScene();
     for (auto _ : state)
-        for (PlainBase* p : list)
-            p->Update();
+        for (Component* c : s.components)
+            c->Update();
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlainVirtualCalls);

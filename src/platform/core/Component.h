@@ -83,15 +83,17 @@ private:
     friend class Scene;
     friend class Engine;
 
+    bool activeAndEnabled_ = false;
+    bool started_ = false;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool destroyed_ = false;
+    bool live_ = false;   // registered with a live scene (after its creation batch)
+    bool listed_ = false; // in the scene's per-frame call lists
+    std::uint32_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate;
+    std::uint64_t order_ = 0; // creation order in its scene
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
-    std::uint32_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate;
-    bool enabled_ = true;
-    bool activeAndEnabled_ = false;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool destroyed_ = false;
-    bool live_ = false; // registered with a live scene (after its creation batch)
 };
 
 } // namespace Platform

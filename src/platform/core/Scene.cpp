@@ -8,9 +8,9 @@
 namespace Platform {
 
 Scene::Scene(Engine& engine) : engine_(&engine) {
-    updaters_.reserve(1024);
-    lateUpdaters_.reserve(256);
-    fixedUpdaters_.reserve(256);
+    updaters_.Reserve(1024);
+    lateUpdaters_.Reserve(256);
+    fixedUpdaters_.Reserve(256);
     startPending_.reserve(256);
 }
 
@@ -63,12 +63,7 @@ void Scene::Register(Component* c) {
 
 void Scene::Activate(Component* c) {
     c->live_ = true;
-    if (c->hooks_ & Component::kUpdate)
-        updaters_.push_back(c);
-    if (c->hooks_ & Component::kLateUpdate)
-        lateUpdaters_.push_back(c);
-    if (c->hooks_ & Component::kFixedUpdate)
-        fixedUpdaters_.push_back(c);
+    c->order_ = ++nextOrder_;
     startPending_.push_back(c);
     UpdateActiveState(c);
 }
@@ -89,19 +84,32 @@ void Scene::UpdateActiveState(Component* c) {
     if (want == c->activeAndEnabled_)
         return;
     c->activeAndEnabled_ = want;
+    SetListed(c, want && c->started_);
     if (want)
         c->OnEnable();
     else
         c->OnDisable();
 }
 
+void Scene::SetListed(Component* c, bool listed) {
+    if (c->listed_ == listed)
+        return;
+    c->listed_ = listed;
+    auto apply = [&](DispatchList& list, std::uint32_t hook) {
+        if (!(c->hooks_ & hook))
+            return;
+        if (listed)
+            list.Add(c, c->order_);
+        else
+            list.Remove(c, c->order_);
+    };
+    apply(updaters_, Component::kUpdate);
+    apply(lateUpdaters_, Component::kLateUpdate);
+    apply(fixedUpdaters_, Component::kFixedUpdate);
+}
+
 void Scene::RunFixedUpdates() {
-    const std::size_t n = fixedUpdaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = fixedUpdaters_[i];
-        if (c->activeAndEnabled_ && c->started_)
-            c->FixedUpdate();
-    }
+    fixedUpdaters_.ForEach([](Component* c) { c->FixedUpdate(); });
 }
 
 void Scene::RunStarts() {
@@ -113,6 +121,8 @@ void Scene::RunStarts() {
         if (c->activeAndEnabled_) {
             c->started_ = true;
             c->Start();
+            if (c->activeAndEnabled_ && !c->destroyed_)
+                SetListed(c, true);
             continue;
         }
         startPending_[w++] = c;
@@ -121,23 +131,11 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-    const std::size_t n = updaters_.size();
-    Component* const* list = updaters_.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->activeAndEnabled_ && c->started_)
-            c->Update();
-        list = updaters_.data(); // an Update may have created components
-    }
+    updaters_.ForEach([](Component* c) { c->Update(); });
 }
 
 void Scene::RunLateUpdates() {
-    const std::size_t n = lateUpdaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = lateUpdaters_[i];
-        if (c->activeAndEnabled_ && c->started_)
-            c->LateUpdate();
-    }
+    lateUpdaters_.ForEach([](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::RequestDestroy(GameObject* object, float delay) {
@@ -204,6 +202,7 @@ void Scene::DestroyMarked(GameObject* root) {
             Component* c = o->components_[i].get();
             if (c->activeAndEnabled_) {
                 c->activeAndEnabled_ = false;
+                SetListed(c, false);
                 c->OnDisable();
             }
         }
@@ -231,6 +230,7 @@ void Scene::DestroyComponentNow(Component* c) {
         return;
     if (c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
+        SetListed(c, false);
         c->OnDisable();
     }
     c->destroyed_ = true;
@@ -242,10 +242,8 @@ void Scene::DestroyComponentNow(Component* c) {
 }
 
 void Scene::CompactLists() {
+    // The call lists dropped destroyed components when they were disabled.
     auto gone = [](Component* c) { return c->destroyed_; };
-    std::erase_if(updaters_, gone);
-    std::erase_if(lateUpdaters_, gone);
-    std::erase_if(fixedUpdaters_, gone);
     std::erase_if(startPending_, gone);
     std::erase_if(batchPending_, gone);
 }

@@ -2,6 +2,7 @@
 // The live world: owns every game object, keeps the components that need per-frame calls in
 // creation order, and carries out destruction at the end of the frame. Template prototypes
 // (dormant objects that copies are made from) are kept apart and never called.
+#include "platform/core/DispatchList.h"
 #include "platform/core/GameObject.h"
 
 #include <cstdint>
@@ -70,6 +71,8 @@ private:
     void Register(Component* c);
     void Activate(Component* c);
     void UpdateActiveState(Component* c);
+    // Puts a component into, or takes it out of, the per-frame call lists it needs.
+    void SetListed(Component* c, bool listed);
     void MarkSubtree(GameObject* o);
     void DestroyMarked(GameObject* o);
     void DestroyComponentNow(Component* c);
@@ -82,7 +85,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> prototypes_; // dormant
     std::vector<Transform*> roots_;
     std::vector<Transform*> prototypeRoots_;
-    std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_, startPending_;
+    DispatchList updaters_, lateUpdaters_, fixedUpdaters_;
+    std::vector<Component*> startPending_;
+    std::uint64_t nextOrder_ = 0;
     std::vector<Component*> batchPending_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
