@@ -103,9 +103,25 @@ void Animator::Awake() {
 }
 
 void Animator::SetController(std::string_view name) {
+    Unbind();
     controller.name = std::string(name);
-    tried_ = false;
     EnsureBound();
+}
+
+void Animator::Unbind() {
+    // Bones go back to the pose they had when they were bound.
+    for (const Channel& c : channels_)
+        if (GameObject* o = c.bone.Get())
+            Write(o->transform(), c.property, c.rest);
+    channels_.clear();
+    layers_.clear();
+    params_.clear();
+    pending_.clear();
+    boundTracks_ = unboundTracks_ = 0;
+    ctl_.reset();
+    boundName_.clear();
+    error_.clear();
+    tried_ = false;
 }
 
 bool Animator::ready() {
@@ -119,10 +135,9 @@ bool Animator::EnsureBound() {
         return false;
     if (tried_ && boundName_ == controller.name)
         return false;
+    Unbind();
     tried_ = true;
     boundName_ = controller.name;
-    ctl_.reset();
-    error_.clear();
     auto ctl = AnimationLibrary::Controller(controller.name, &error_);
     if (!ctl) {
         std::fprintf(stderr, "Animator on \"%s\": %s\n", gameObject().name.c_str(), error_.c_str());
@@ -142,13 +157,6 @@ int Animator::ChannelFor(Transform& bone, TrackProperty property) {
 }
 
 void Animator::Bind() {
-    // Restore the rest pose of a previous binding before reading it again.
-    for (const Channel& c : channels_)
-        if (GameObject* o = c.bone.Get())
-            Write(o->transform(), c.property, c.rest);
-    channels_.clear();
-    layers_.clear();
-    boundTracks_ = unboundTracks_ = 0;
     params_.assign(ctl_->parameters.size(), 0);
     for (std::size_t i = 0; i < ctl_->parameters.size(); ++i)
         params_[i] = ctl_->parameters[i].type == ParameterType::Bool && ctl_->parameters[i].defaultValue;
@@ -180,7 +188,6 @@ void Animator::Bind() {
     bufA_ = bufB_ = pose_;
     covA_.assign(channels_.size(), 0);
     covB_ = covA_;
-    pending_.clear();
     pending_.reserve(eventCapacity);
 }
 

@@ -62,7 +62,8 @@ public:
     // Same as AnimatorParameterId: ids for the overloads below, computed once.
     static constexpr int StringToHash(std::string_view name) { return AnimatorParameterId(name); }
 
-    // Uses another controller from now on (binds at once; states restart at their defaults).
+    // Uses another controller from now on ("" for none). Binds at once: bones return to their rest
+    // pose, parameters and states restart at their defaults.
     void SetController(std::string_view name);
     // Bound and ready; false without a controller or when it failed to load.
     bool ready();
@@ -132,6 +133,7 @@ private:
 
     bool EnsureBound();
     void Bind();
+    void Unbind();
     int ChannelFor(Transform& bone, TrackProperty property);
     void TakeTransition(LayerRun& run, const AnimatorLayer& layer);
     void Enter(LayerRun& run, int state, float fade);
