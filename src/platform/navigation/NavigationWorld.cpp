@@ -276,8 +276,21 @@ struct NearestQuery final : dtPolyQuery {
     float bestPoint[3]{};
     int bestArea = -1;
 
-    void process(const dtMeshTile* /*tile*/, dtPoly** polys, dtPolyRef* refs, int count) override {
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
+            // The horizontal distance to the polygon's bounds is never more than the distance to
+            // its nearest point: polygons that cannot beat the best so far are skipped.
+            const dtPoly& poly = *polys[i];
+            float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* p = &tile->verts[poly.verts[v] * 3];
+                minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]);
+                minZ = std::min(minZ, p[2]), maxZ = std::max(maxZ, p[2]);
+            }
+            const float dx = std::max({minX - point[0], 0.0f, point[0] - maxX});
+            const float dz = std::max({minZ - point[2], 0.0f, point[2] - maxZ});
+            if (dx * dx + dz * dz >= bestDistSqr)
+                continue;
             float c[3];
             bool over = false;
             if (dtStatusFailed(query->closestPointOnPoly(refs[i], point, c, &over)))
