@@ -1,0 +1,86 @@
+#pragma once
+// Collision shapes of a game object: a box, a sphere or a capsule, solid or a trigger volume.
+// A collider sits on its object's layer and carries its object's tag. A collider on an object
+// with a Rigidbody, or below one in the hierarchy, is part of the nearest such body (several
+// solid colliders make one compound body); any other collider is static and follows its
+// Transform. The Transform's scale applies to the shape.
+//
+// Scene data (see the component declarations): "isTrigger", "center", and per shape "size",
+// "radius", "height", "direction" (0 = x, 1 = y, 2 = z).
+#include "platform/core/Component.h"
+#include "platform/core/Vec3.h"
+
+#include <cstdint>
+
+namespace Platform {
+
+class GameObject;
+class Rigidbody;
+class Transform;
+class PhysicsWorld;
+
+// A Vec3 whose channels must all be positive in scene data (box sizes).
+struct PositiveVec3 : Vec3 {
+    using Vec3::Vec3;
+    constexpr PositiveVec3(Vec3 v) : Vec3(v) {}
+};
+
+class Collider : public Component {
+public:
+    enum class Kind { Box, Sphere, Capsule };
+
+    // A trigger volume reports overlaps (OnTriggerEnter/Stay/Exit) and never pushes anything.
+    bool isTrigger = false;
+    // Centre of the shape in the object's local frame (scaled with it).
+    Vec3 center{};
+
+    virtual Kind kind() const = 0;
+    // The body this collider belongs to while it is in the physics world, or null.
+    Rigidbody* attachedRigidbody() const;
+    // Number that orders colliders by creation; events and query results use it for ties.
+    std::uint32_t serial() const { return serial_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Collider() override;
+
+private:
+    friend class PhysicsWorld;
+    void* slot_ = nullptr; // the physics world's record of this collider while enabled
+    std::uint32_t serial_ = 0;
+};
+
+class BoxCollider : public Collider {
+public:
+    // Full extents along the object's axes, before its scale.
+    PositiveVec3 size{1, 1, 1};
+    Kind kind() const override { return Kind::Box; }
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f; // scaled by the largest scale channel
+    Kind kind() const override { return Kind::Sphere; }
+};
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    // End to end, hemispheres included; at least twice the radius (a shorter one is a sphere).
+    float height = 2.0f;
+    int direction = 1; // axis of the capsule: 0 = x, 1 = y, 2 = z
+    Kind kind() const override { return Kind::Capsule; }
+};
+
+// A solid contact as reported to one side: everything describes the OTHER side.
+struct Collision {
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+    Rigidbody* rigidbody = nullptr; // the other side's body, null for static geometry
+    Vec3 point{};                   // a contact point in world space
+    Vec3 normal{};                  // contact normal, pointing from the other side towards this one
+    Vec3 relativeVelocity{};        // this side's velocity minus the other side's, after the step
+};
+
+} // namespace Platform

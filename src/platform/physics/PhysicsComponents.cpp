@@ -1,0 +1,135 @@
+// Scene data of the physics components, and the game-facing query calls.
+#include "platform/core/FieldCodec.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace Platform {
+
+// Box sizes: three numbers, each within the declared range.
+template <> struct FieldCodec<PositiveVec3> {
+    static std::string TypeName() { return "Vec3"; }
+    static bool Read(const nlohmann::json& j, ReadContext& ctx, PositiveVec3* out, const NumericRange& r) {
+        const std::string expected = "expected an array of 3 numbers in " + RangeText(r);
+        if (!j.is_array() || j.size() != 3)
+            return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+        float v[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!j[i].is_number())
+                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+            const double d = j[i].get<double>();
+            if (!(d >= r.lo && d <= r.hi))
+                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+            v[i] = static_cast<float>(d);
+        }
+        if (out)
+            *out = PositiveVec3(Vec3{v[0], v[1], v[2]});
+        return true;
+    }
+    static void Copy(const PositiveVec3& s, PositiveVec3& d, const CopyContext&) { d = s; }
+    static nlohmann::json Write(const PositiveVec3& v) { return {v.x, v.y, v.z}; }
+};
+
+namespace {
+// Smallest size, radius and mass that scene data may give ("must be > 0").
+constexpr double kMinSize = 0.001;
+constexpr double kMaxSize = 10000;
+constexpr double kMinMass = 0.0001;
+constexpr double kMaxMass = 1e6;
+} // namespace
+
+} // namespace Platform
+
+using Platform::BoxCollider;
+using Platform::CapsuleCollider;
+using Platform::Rigidbody;
+using Platform::SphereCollider;
+
+TT_COMPONENT(Platform::Rigidbody) {
+    type.Field("mass", &Rigidbody::mass, Platform::kMinMass, Platform::kMaxMass);
+    type.FieldAtLeast("drag", &Rigidbody::drag, 0.0);
+    type.FieldAtLeast("angularDrag", &Rigidbody::angularDrag, 0.0);
+    type.Field("useGravity", &Rigidbody::useGravity);
+    type.Field("isKinematic", &Rigidbody::isKinematic);
+    type.Field("freezePositionY", &Rigidbody::freezePositionY);
+    type.Field("freezeRotation", &Rigidbody::freezeRotation);
+}
+
+TT_COMPONENT(Platform::BoxCollider) {
+    type.Field("isTrigger", static_cast<bool BoxCollider::*>(&BoxCollider::isTrigger));
+    type.Field("center", static_cast<Platform::Vec3 BoxCollider::*>(&BoxCollider::center));
+    type.Field("size", &BoxCollider::size, Platform::kMinSize, Platform::kMaxSize);
+}
+
+TT_COMPONENT(Platform::SphereCollider) {
+    type.Field("isTrigger", static_cast<bool SphereCollider::*>(&SphereCollider::isTrigger));
+    type.Field("center", static_cast<Platform::Vec3 SphereCollider::*>(&SphereCollider::center));
+    type.Field("radius", &SphereCollider::radius, Platform::kMinSize, Platform::kMaxSize);
+}
+
+TT_COMPONENT(Platform::CapsuleCollider) {
+    type.Field("isTrigger", static_cast<bool CapsuleCollider::*>(&CapsuleCollider::isTrigger));
+    type.Field("center", static_cast<Platform::Vec3 CapsuleCollider::*>(&CapsuleCollider::center));
+    type.Field("radius", &CapsuleCollider::radius, Platform::kMinSize, Platform::kMaxSize);
+    type.Field("height", &CapsuleCollider::height, Platform::kMinSize, Platform::kMaxSize);
+    type.Field("direction", &CapsuleCollider::direction, 0, 2);
+}
+
+namespace Platform {
+
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+
+int Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hits, int capacity,
+                     std::uint32_t layerMask) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->Raycast(origin, direction, maxDistance, hits, capacity, layerMask) : 0;
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask) {
+    return Raycast(origin, direction, maxDistance, &hit, 1, layerMask) == 1;
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t layerMask) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->OverlapSphere(center, radius, results, capacity, layerMask) : 0;
+}
+
+Vec3 Physics::gravity() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->gravity() : Vec3{0, -9.81f, 0};
+}
+
+void Physics::SetGravity(Vec3 g) {
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->SetGravity(g);
+}
+
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->IgnoreLayerCollision(layerA, layerB, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w && w->GetIgnoreLayerCollision(layerA, layerB);
+}
+
+bool Physics::queriesHitTriggers() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return !w || w->queriesHitTriggers();
+}
+
+void Physics::SetQueriesHitTriggers(bool on) {
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->SetQueriesHitTriggers(on);
+}
+
+} // namespace Platform

@@ -1,0 +1,59 @@
+#pragma once
+// A rigid body: the object (and the colliders on it and below it) is simulated by the physics
+// world. Dynamic bodies write their pose to the Transform after every physics step; a change to
+// the Transform made by game code between steps moves the body there (its velocity is kept).
+// Kinematic bodies follow their Transform and push dynamic bodies without being pushed.
+//
+// The public fields are the scene data and may be changed by game code at any time; the world
+// applies them at the next physics step.
+#include "platform/core/Component.h"
+#include "platform/core/Quat.h"
+#include "platform/core/Vec3.h"
+
+namespace Platform {
+
+class PhysicsWorld;
+
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;         // > 0
+    float drag = 0.0f;         // linear drag per second: v *= max(0, 1 - drag * dt) every step
+    float angularDrag = 0.05f; // the same for the spin
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool freezePositionY = false; // the vertical position is locked (gravity and pushes included)
+    bool freezeRotation = false;  // the simulation never turns the body (game code still may)
+
+    // Linear velocity of the simulation (move requests never change it).
+    Vec3 velocity() const;
+    // Non-finite velocities are ignored.
+    void SetVelocity(Vec3 v);
+    Vec3 angularVelocity() const;
+    void SetAngularVelocity(Vec3 v);
+
+    // Pose of the body's object as the simulation has it.
+    Vec3 position() const;
+    Quat rotation() const;
+
+    // Asks the body to move to `target` during the current (or next) physics step. The move is
+    // covered exactly on open ground and never changes the body's velocity: a request to stay
+    // where it is leaves a flight untouched, and the body stops dead when the requests stop.
+    // Static geometry still stops it, and it pushes (or is pushed by) other bodies. A vertical
+    // lock keeps the height. The last request of a step wins; non-finite targets are ignored.
+    void MovePosition(Vec3 target);
+    // Turns the body to `rotation` at the next physics step.
+    void MoveRotation(Quat rotation);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Rigidbody() override;
+
+private:
+    friend class PhysicsWorld;
+    void* slot_ = nullptr; // the physics world's record of this body while enabled
+    // Values kept while the body is not in a world (set before it is enabled).
+    Vec3 pendingVelocity_{};
+    Vec3 pendingAngularVelocity_{};
+};
+
+} // namespace Platform
