@@ -1,13 +1,309 @@
 #include "platform/app/WindowLoop.h"
 
+#include "platform/app/Window.h"
+#include "platform/core/AppEvents.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/render/RenderModule.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 namespace Platform {
 
-// Windowing lands with the rendering layer; until then the app runs headless.
-bool WindowLoop::Available() {
-    return false;
+namespace {
+// Longest frame step handed to the engine: a stall never makes the game jump by seconds.
+constexpr float kMaxFrameStep = 0.1f;
+constexpr float kStickDeadZone = 0.2f;
+
+bool MapKey(SDL_Keycode k, Key& out) {
+    switch (k) {
+    case SDLK_w:
+        out = Key::W;
+        return true;
+    case SDLK_a:
+        out = Key::A;
+        return true;
+    case SDLK_s:
+        out = Key::S;
+        return true;
+    case SDLK_d:
+        out = Key::D;
+        return true;
+    case SDLK_UP:
+        out = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        out = Key::Down;
+        return true;
+    case SDLK_LEFT:
+        out = Key::Left;
+        return true;
+    case SDLK_RIGHT:
+        out = Key::Right;
+        return true;
+    case SDLK_ESCAPE:
+        out = Key::Escape;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        out = Key::Enter;
+        return true;
+    case SDLK_BACKSPACE:
+        out = Key::Backspace;
+        return true;
+    case SDLK_SPACE:
+        out = Key::Space;
+        return true;
+    case SDLK_F3:
+        out = Key::F3;
+        return true;
+    case SDLK_F5:
+        out = Key::F5;
+        return true;
+    case SDLK_F11:
+        out = Key::F11;
+        return true;
+    default:
+        return false;
+    }
 }
-int WindowLoop::Run(Engine&, const CommandLine&) {
-    return 1;
+
+float StickAxis(Sint16 raw) {
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
+
+// Radial dead zone, rescaled so the stick still reaches 1 at the rim.
+Vec2 ApplyDeadZone(Vec2 v) {
+    const float m = v.Magnitude();
+    if (m < kStickDeadZone)
+        return {};
+    const float scaled = std::min(1.0f, (m - kStickDeadZone) / (1 - kStickDeadZone));
+    return v * (scaled / m);
+}
+
+class Loop {
+public:
+    Loop(Engine& engine, Window& window, const CommandLine& options)
+        : engine_(engine), window_(window), options_(options) {}
+
+    int Run() {
+        if (options_.windowWidth > 0 && options_.windowHeight > 0)
+            window_.SetSize(options_.windowWidth, options_.windowHeight);
+        if (options_.fullscreen)
+            window_.SetFullscreen(true);
+        window_.SetVsync(options_.screenshotFile.empty());
+        window_.Show();
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            OpenController(i);
+        SDL_StartTextInput();
+        engine_.SetRendering(true);
+
+        const long long frames = options_.frames.value_or(-1);
+        // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
+        // pictures are reproducible; free runs follow the clock.
+        const bool fixedStep = options_.frames.has_value();
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        long long frame = 0;
+        int status = 0;
+        while (!quit_ && (frames < 0 || frame < frames)) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const float elapsed = static_cast<float>(static_cast<double>(now - last) / freq);
+            last = now;
+            Input::BeginFrame();
+            PumpEvents();
+            if (quit_)
+                break;
+            int dw = 0, dh = 0;
+            window_.DrawableSize(dw, dh);
+            Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
+            RenderModule* render = RenderModule::Active();
+            if (render)
+                render->SetFrameTime(elapsed * 1000.0f);
+            const float dt = fixedStep ? options_.dt : std::min(elapsed, kMaxFrameStep);
+            engine_.Tick(dt);
+            if (render)
+                render->EndFrame();
+            ++frame;
+            const bool lastFrame = frames >= 0 && frame == frames;
+            if (lastFrame && !options_.screenshotFile.empty()) {
+                if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
+                    std::fprintf(stderr, "towertint: could not write screenshot %s\n",
+                                 options_.screenshotFile.c_str());
+                    status = 1;
+                }
+            }
+            window_.Present();
+        }
+        engine_.SetRendering(false);
+        for (auto& [id, c] : controllers_)
+            SDL_GameControllerClose(c);
+        controllers_.clear();
+        return status;
+    }
+
+private:
+    void OpenController(int index) {
+        if (!SDL_IsGameController(index))
+            return;
+        if (SDL_GameController* c = SDL_GameControllerOpen(index)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            controllers_.push_back({id, c});
+        }
+    }
+
+    void SetVisible(bool shown) {
+        if (shown == shown_)
+            return;
+        shown_ = shown;
+        AppEvents::VisibilityChanged().Call(shown);
+    }
+
+    Vec2 MouseToPixels(int x, int y) const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        window_.WindowSize(ww, wh);
+        window_.DrawableSize(dw, dh);
+        const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+        const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+        return {static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy};
+    }
+
+    Vec2 TouchToPixels(float nx, float ny) const {
+        int dw = 1, dh = 1;
+        window_.DrawableSize(dw, dh);
+        return {nx * static_cast<float>(dw), (1 - ny) * static_cast<float>(dh)};
+    }
+
+    void PumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                AppEvents::QuitRequested().Call();
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    AppEvents::QuitRequested().Call();
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetVisible(false);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetVisible(true);
+                    break;
+                default:
+                    break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && e.key.repeat)
+                    break;
+                Key k;
+                if (MapKey(e.key.keysym.sym, k)) {
+                    Input::SetKey(k, down);
+                    if (down && k == Key::Escape) {
+                        AppEvents::QuitRequested().Call();
+                        quit_ = true;
+                    }
+                    if (down && k == Key::F11)
+                        window_.ToggleFullscreen();
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                Input::AddText(e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                Input::SetPointer(e.type == SDL_MOUSEBUTTONDOWN, MouseToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID)
+                    break;
+                Input::SetPointer(Input::PointerHeld(), MouseToPixels(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (finger_ < 0) {
+                    finger_ = static_cast<long long>(e.tfinger.fingerId);
+                    Input::SetPointer(true, TouchToPixels(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger_ == static_cast<long long>(e.tfinger.fingerId))
+                    Input::SetPointer(true, TouchToPixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (finger_ == static_cast<long long>(e.tfinger.fingerId)) {
+                    finger_ = -1;
+                    Input::SetPointer(false, TouchToPixels(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenController(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+                    if (it->first == e.cdevice.which) {
+                        SDL_GameControllerClose(it->second);
+                        controllers_.erase(it);
+                        break;
+                    }
+                break;
+            default:
+                break;
+            }
+        }
+        Vec2 stick{};
+        for (auto& [id, c] : controllers_) {
+            const Vec2 v{StickAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)),
+                         -StickAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY))};
+            const Vec2 d = ApplyDeadZone(v);
+            if (d.SqrMagnitude() > stick.SqrMagnitude())
+                stick = d;
+        }
+        Input::SetGamepadStick(stick);
+    }
+
+    Engine& engine_;
+    Window& window_;
+    const CommandLine& options_;
+    std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
+    long long finger_ = -1;
+    bool shown_ = true;
+    bool quit_ = false;
+};
+} // namespace
+
+bool WindowLoop::Available() {
+    return Window::Open() != nullptr;
+}
+
+int WindowLoop::Run(Engine& engine, const CommandLine& options) {
+    Window* window = Window::Open();
+    if (!window) {
+        std::fprintf(stderr, "towertint: no window: %s\n", Window::LastError().c_str());
+        return 1;
+    }
+    const int status = Loop(engine, *window, options).Run();
+    return status;
 }
 
 } // namespace Platform

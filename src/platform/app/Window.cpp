@@ -1,0 +1,112 @@
+#include "platform/app/Window.h"
+
+#include "platform/render/RenderModule.h"
+
+#include <SDL.h>
+
+namespace Platform {
+
+namespace {
+std::unique_ptr<Window>& Shared() {
+    static std::unique_ptr<Window> w;
+    return w;
+}
+std::string& Error() {
+    static std::string e;
+    return e;
+}
+bool g_tried = false;
+} // namespace
+
+const std::string& Window::LastError() {
+    return Error();
+}
+
+Window* Window::Open() {
+    if (Shared())
+        return Shared().get();
+    if (g_tried)
+        return nullptr;
+    g_tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Error() = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_Window* sw = SDL_CreateWindow("Towertint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                          SDL_WINDOW_HIDDEN);
+    if (!sw) {
+        Error() = std::string("SDL window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(sw);
+    if (!ctx) {
+        Error() = std::string("GL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(sw);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(sw, ctx);
+    auto w = std::unique_ptr<Window>(new Window());
+    w->window_ = sw;
+    w->context_ = ctx;
+    Shared() = std::move(w);
+    RenderModule::SetContextReady(true);
+    return Shared().get();
+}
+
+void Window::Close() {
+    Shared().reset();
+    g_tried = false;
+}
+
+Window::~Window() {
+    RenderModule::SetContextReady(false);
+    if (context_)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Show() {
+    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::SetSize(int width, int height) {
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height);
+    SDL_SetWindowPosition(static_cast<SDL_Window*>(window_), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) ==
+        0)
+        fullscreen_ = on;
+}
+
+void Window::SetVsync(bool on) {
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::DrawableSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+}
+
+void Window::WindowSize(int& w, int& h) const {
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+} // namespace Platform

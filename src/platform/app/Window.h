@@ -1,0 +1,39 @@
+#pragma once
+// The program's one SDL window with its OpenGL ES 3.0 context. Made hidden by the first call
+// to Open (WindowLoop::Available probes with it), shown by the loop; also used by render tests
+// with SDL's offscreen driver.
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+class Window {
+public:
+    // The shared window, made on first use; null when SDL video or a GL ES 3 context is not
+    // available (the reason is in LastError()).
+    static Window* Open();
+    static const std::string& LastError();
+    // Closes the shared window (and SDL video).
+    static void Close();
+
+    ~Window();
+    void Show();
+    void SetSize(int width, int height);
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+    void SetVsync(bool on);
+    // Drawable size in pixels (larger than the window's size on HiDPI screens).
+    void DrawableSize(int& w, int& h) const;
+    void WindowSize(int& w, int& h) const;
+    void Present();
+    void* sdlWindow() const { return window_; }
+
+private:
+    Window() = default;
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,74 @@
+#pragma once
+// A TrueType font rasterised on demand into a signed-distance-field atlas (one channel), so
+// one set of glyphs draws crisply at any size. Glyphs are added the first time they are used;
+// a code point the font lacks draws as U+FFFD (or '?'). Works without a GL context: the
+// renderer uploads the atlas when it has changed.
+#include "platform/core/Vec2.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+struct GlyphQuad {
+    float x0, y0, x1, y1; // pixels, y up (y0 bottom)
+    float u0, v0, u1, v1; // atlas coordinates (v0 at the bottom edge)
+};
+
+class Font {
+public:
+    static constexpr int kAtlasSize = 1024;
+    static constexpr float kBasePixelSize = 40.0f;
+    static constexpr int kPadding = 5;
+    static constexpr float kOnEdge = 180.0f;
+    static constexpr float kDistanceScale = kOnEdge / kPadding; // atlas value steps per pixel at base size
+
+    Font();
+    ~Font();
+    // The first file of `paths` that loads; false when none does (text then draws nothing).
+    bool LoadFirst(const std::vector<std::string>& paths);
+    bool Load(const std::string& path);
+    bool loaded() const { return loaded_; }
+    const std::string& path() const { return path_; }
+
+    // Width of a line of text at pixelSize (em height).
+    float Measure(std::string_view utf8, float pixelSize);
+    // Glyph quads of one line whose baseline starts at `origin`.
+    void Layout(std::string_view utf8, Vec2 origin, float pixelSize, std::vector<GlyphQuad>& out);
+    float ascent(float pixelSize) const { return ascent_ * pixelSize / kBasePixelSize; }
+    float descent(float pixelSize) const { return descent_ * pixelSize / kBasePixelSize; }
+
+    const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    // Set when glyphs were added since the last ClearDirty.
+    bool dirty() const { return dirty_; }
+    void ClearDirty() { dirty_ = false; }
+
+    // Fonts in the usual places: DejaVu Sans Bold first, then Book.
+    static std::vector<std::string> DefaultPaths();
+
+private:
+    struct Glyph {
+        float advance = 0;                // at base size
+        float xoff = 0, yoff = 0;         // top-left of the bitmap from the pen, y down, base size
+        int w = 0, h = 0, ax = 0, ay = 0; // atlas rect (ay from the top row)
+    };
+    const Glyph& GetGlyph(char32_t cp);
+    bool Place(int w, int h, int& x, int& y);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<unsigned char> fileData_;
+    std::vector<std::uint8_t> atlas_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::string path_;
+    float ascent_ = 0, descent_ = 0;
+    int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
+    bool loaded_ = false;
+    bool dirty_ = true;
+};
+
+} // namespace Platform

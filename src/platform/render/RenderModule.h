@@ -1,0 +1,77 @@
+#pragma once
+// The rendering module (order 100; none in headless runs). Each rendered frame (step 8 of the
+// frame, OnRender): clear to the main camera's background, draw every active MeshRenderer the
+// camera sees (instanced by mesh and material state), the blob shadows, the particles, and the
+// debug lines when the debug view (F3) is on. EndFrame, called by the window loop after the
+// engine's frame, draws the Draw2D batch of the UI over it (with the debug overlay text) and
+// leaves the frame ready to present.
+// GL is only touched once the window has declared a current context (SetContextReady).
+#include "platform/core/EngineModule.h"
+#include "platform/render/DrawList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class Draw2DRenderer;
+
+struct RenderStats {
+    int drawCalls = 0; // 3D + 2D calls of the last frame
+    int drawCalls3D = 0;
+    int instances = 0; // mesh instances drawn
+    int culled = 0;    // instances outside the view
+    float frameMs = 0; // time between the last two frames (window loop)
+};
+
+class RenderModule : public EngineModule {
+public:
+    RenderModule();
+    ~RenderModule() override;
+
+    // The module of the running program (null when none exists).
+    static RenderModule* Active();
+    // The window loop (or a test) declares that a GL ES 3 context is current on this thread.
+    static void SetContextReady(bool ready);
+    static bool ContextReady();
+
+    const char* ModuleName() const override { return "Render"; }
+    void OnRender() override;
+    void EndFrame();
+
+    // Reads the drawable's pixels (RGBA, top row first) of the current back buffer.
+    bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+    // Writes the current back buffer as a PNG; false on failure.
+    bool SaveScreenshot(const std::string& path, int width, int height) const;
+
+    bool debugView() const { return debugView_; }
+    void SetDebugView(bool on) { debugView_ = on; }
+    const RenderStats& stats() const { return stats_; }
+    void SetFrameTime(float ms) { stats_.frameMs = ms; }
+    bool glReady() const { return glReady_; }
+    Draw2DRenderer& draw2D() { return *draw2D_; }
+
+private:
+    bool EnsureGl();
+    void CollectItems(const class Camera& cam);
+    void DrawBatches(const class Camera& cam);
+    void DrawDebugLines(const class Camera& cam);
+    struct GpuMesh;
+    GpuMesh& Mesh(std::uint32_t key);
+
+    struct Gl;
+    std::unique_ptr<Gl> gl_;
+    std::unique_ptr<Draw2DRenderer> draw2D_;
+    std::vector<DrawItem> items_;
+    std::vector<InstanceData> instances_;
+    std::vector<DrawBatch> batches_;
+    RenderStats stats_;
+    int pendingCalls3D_ = 0;
+    bool glReady_ = false;
+    bool glFailed_ = false;
+    bool debugView_ = false;
+};
+
+} // namespace Platform
