@@ -104,10 +104,12 @@ public:
     bool Number(const json& j, const std::string& p, float lo, float hi, float* out, const char* what) {
         if (!j.is_number())
             return Fail(p, std::string("expected ") + what + ", got " + ReadContext::Describe(j));
+        // Compared in single precision, as stored: a key at 0.45 lies within a 0.45 s clip.
         const double v = j.get<double>();
-        if (!std::isfinite(v) || v < lo || v > hi)
+        const float f = static_cast<float>(v);
+        if (!std::isfinite(v) || !std::isfinite(f) || f < lo || f > hi)
             return Fail(p, std::string("expected ") + what + ", got " + ReadContext::Describe(j));
-        *out = static_cast<float>(v);
+        *out = f;
         return true;
     }
     bool Bool(const json& j, const std::string& p, bool* out) {

@@ -35,25 +35,31 @@ public:
     }
 };
 
-// Every bone path of the character rig, parents before children (see assets/animation/README.md).
-inline const std::vector<std::string>& CharacterBones() {
-    static const std::vector<std::string> bones = {
-        "Body",
-        "Body/Hips",
-        "Body/Hips/Torso",
-        "Body/Hips/Torso/Head",
-        "Body/Hips/Torso/Head/CrownMount",
-        "Body/Hips/Torso/Backpack",
-        "Body/Hips/Torso/ArmUpperL",
-        "Body/Hips/Torso/ArmUpperL/ArmLowerL",
-        "Body/Hips/Torso/ArmUpperL/ArmLowerL/HandL",
-        "Body/Hips/Torso/ArmUpperR",
-        "Body/Hips/Torso/ArmUpperR/ArmLowerR",
-        "Body/Hips/Torso/ArmUpperR/ArmLowerR/HandR",
-        "Body/Hips/LegUpperL",
-        "Body/Hips/LegUpperL/LegLowerL",
-        "Body/Hips/LegUpperR",
-        "Body/Hips/LegUpperR/LegLowerR",
+struct RigBone {
+    std::string path;
+    Platform::Vec3 rest; // local position under its parent
+};
+
+// Every bone of the character rig, parents before children, at the suggested rest offsets
+// (see assets/animation/README.md).
+inline const std::vector<RigBone>& CharacterBones() {
+    static const std::vector<RigBone> bones = {
+        {"Body", {0, 0, 0}},
+        {"Body/Hips", {0, 0.55f, 0}},
+        {"Body/Hips/Torso", {0, 0.08f, 0}},
+        {"Body/Hips/Torso/Head", {0, 0.45f, 0}},
+        {"Body/Hips/Torso/Head/CrownMount", {0, 0.3f, 0}},
+        {"Body/Hips/Torso/Backpack", {0, 0.22f, -0.16f}},
+        {"Body/Hips/Torso/ArmUpperL", {-0.22f, 0.38f, 0}},
+        {"Body/Hips/Torso/ArmUpperL/ArmLowerL", {0, -0.2f, 0}},
+        {"Body/Hips/Torso/ArmUpperL/ArmLowerL/HandL", {0, -0.18f, 0}},
+        {"Body/Hips/Torso/ArmUpperR", {0.22f, 0.38f, 0}},
+        {"Body/Hips/Torso/ArmUpperR/ArmLowerR", {0, -0.2f, 0}},
+        {"Body/Hips/Torso/ArmUpperR/ArmLowerR/HandR", {0, -0.18f, 0}},
+        {"Body/Hips/LegUpperL", {-0.1f, -0.02f, 0}},
+        {"Body/Hips/LegUpperL/LegLowerL", {0, -0.26f, 0}},
+        {"Body/Hips/LegUpperR", {0.1f, -0.02f, 0}},
+        {"Body/Hips/LegUpperR/LegLowerR", {0, -0.26f, 0}},
     };
     return bones;
 }
@@ -61,11 +67,14 @@ inline const std::vector<std::string>& CharacterBones() {
 // A character root with the whole rig below it.
 inline Platform::GameObject* MakeCharacterRig(Platform::Scene& scene) {
     Platform::GameObject* root = scene.CreateObject("Character");
-    for (const std::string& path : CharacterBones()) {
+    for (const RigBone& bone : CharacterBones()) {
+        const std::string& path = bone.path;
         const std::size_t slash = path.rfind('/');
         Platform::Transform* parent =
             slash == std::string::npos ? &root->transform() : root->transform().Find(path.substr(0, slash));
-        scene.CreateObject(path.substr(slash == std::string::npos ? 0 : slash + 1), parent);
+        Platform::GameObject* o =
+            scene.CreateObject(path.substr(slash == std::string::npos ? 0 : slash + 1), parent);
+        o->transform().SetLocalPosition(bone.rest);
     }
     return root;
 }
