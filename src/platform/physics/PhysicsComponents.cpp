@@ -93,11 +93,13 @@ int Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit*
     return w ? w->Raycast(origin, direction, maxDistance, hits, capacity, layerMask) : 0;
 }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask) {
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      std::uint32_t layerMask) {
     return Raycast(origin, direction, maxDistance, &hit, 1, layerMask) == 1;
 }
 
-int Physics::OverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t layerMask) {
+int Physics::OverlapSphere(Vec3 center, float radius, Collider** results, int capacity,
+                           std::uint32_t layerMask) {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w ? w->OverlapSphere(center, radius, results, capacity, layerMask) : 0;
 }

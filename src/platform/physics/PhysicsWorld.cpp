@@ -117,7 +117,8 @@ ShapeDims DimsOf(const Collider& c, Vec3 scale) {
         const auto& cap = static_cast<const CapsuleCollider&>(c);
         d.axis = cap.direction < 0 || cap.direction > 2 ? 1 : cap.direction;
         const float along = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
-        const float across = d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+        const float across =
+            d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
         d.radius = std::max(kMinExtent, AbsOr(cap.radius, 0.5f) * across);
         const float height = AbsOr(cap.height, 2.0f) * along;
         d.halfSegment = std::max(0.0f, height * 0.5f - d.radius);
@@ -232,6 +233,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     std::unordered_map<const GameObject*, BodySlot*> bodyByObject;
     std::uint32_t nextSerial = 1;
     bool attachmentsDirty = false;
+    bool placementsPending = false;
     bool aabbsStale = false;
 
     struct Pair {
@@ -239,9 +241,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         Ref<Collider> a, b;             // a has the lower serial
         Ref<GameObject> ownerA, ownerB; // bodies' objects, when they differ from the colliders'
         bool trigger = false;
-        Vec3 point{}, normalOnA{};      // solid pairs: a contact and the normal towards a
-        int event = 0;                  // while dispatching: the EventKind
-        ColliderSlot* sa = nullptr;     // valid only while collecting
+        Vec3 point{}, normalOnA{};  // solid pairs: a contact and the normal towards a
+        int event = 0;              // while dispatching: the EventKind
+        ColliderSlot* sa = nullptr; // valid only while collecting
         ColliderSlot* sb = nullptr;
     };
     std::vector<Pair> current, previous;
@@ -339,11 +341,11 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         for (auto& c : colliders)
             if (c->object && c->object->getBroadphaseHandle())
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(c->object->getBroadphaseHandle(),
-                                                                           &dispatcher);
+                                                                          &dispatcher);
         for (auto& b : bodies)
             if (b->inWorld && b->body->getBroadphaseHandle())
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
-                                                                           &dispatcher);
+                                                                          &dispatcher);
     }
 
     // ---- poses ------------------------------------------------------------------------------
@@ -425,7 +427,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         auto at = std::lower_bound(colliders.begin(), colliders.end(), s.serial,
                                    [](const auto& p, std::uint32_t v) { return p->serial < v; });
         colliders.insert(at, std::move(slot));
-        Place(s);
+        // Placed at the next step or query, so that fields set right after the component was
+        // added (shape sizes, the trigger flag) are the ones used.
+        s.needsPlacing = true;
+        placementsPending = true;
     }
 
     // Puts a collider into the world: into its nearest body, or as an object of its own.
@@ -444,8 +449,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             s.local = ShapeLocalPose(s, *s.body);
         if (s.body && !s.trigger) {
             auto& v = s.body->solids;
-            v.insert(std::lower_bound(v.begin(), v.end(), &s,
-                                      [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; }),
+            v.insert(std::lower_bound(
+                         v.begin(), v.end(), &s,
+                         [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; }),
                      &s);
             UnshapeBody(*s.body);
             return;
@@ -564,7 +570,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                              rb.freezeRotation != b.freezeRotation;
         if (!changed)
             return;
-        const bool gravityChanged = !b.appliedOnce || rb.useGravity != b.gravity || rb.isKinematic != b.kinematic;
+        const bool gravityChanged =
+            !b.appliedOnce || rb.useGravity != b.gravity || rb.isKinematic != b.kinematic;
         b.mass = mass;
         b.kinematic = rb.isKinematic;
         b.gravity = rb.useGravity;
@@ -572,8 +579,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.freezeRotation = rb.freezeRotation;
         b.appliedOnce = true;
         btRigidBody& body = *b.body;
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (b.solids.empty())
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (b.kinematic) {
@@ -643,11 +650,18 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     }
 
     // ---- keeping up with the scene ----------------------------------------------------------
-    // Places colliders whose body or hierarchy changed and rebuilds bodies whose shapes changed.
-    void Flush() {
+    // Places new colliders and those whose body or hierarchy changed (hierarchy changes are only
+    // looked for when `checkHierarchy`: once per step), and rebuilds bodies whose shapes changed.
+    void Flush(bool checkHierarchy) {
+        if (!checkHierarchy && !placementsPending && !attachmentsDirty) {
+            for (auto& b : bodies)
+                if (b->shapeDirty)
+                    RebuildBody(*b);
+            return;
+        }
         for (auto& c : colliders) {
             ColliderSlot& s = *c;
-            if (!s.needsPlacing && !attachmentsDirty && !ChainChanged(s))
+            if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
                 continue;
             if (!s.needsPlacing && NearestBody(s) == s.body) {
                 s.chain = ChainOf(s.collider->transform());
@@ -659,6 +673,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             Place(s);
         }
         attachmentsDirty = false;
+        placementsPending = false;
         for (auto& b : bodies)
             if (b->shapeDirty)
                 RebuildBody(*b);
@@ -668,7 +683,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     bool RefreshCollider(ColliderSlot& s) {
         Collider& c = *s.collider;
         const int layer = c.gameObject().layer & (Layers::kCount - 1);
-        if (c.isTrigger != s.trigger || layer != s.layer || !(DimsOf(c, c.transform().lossyScale()) == s.dims)) {
+        if (c.isTrigger != s.trigger || layer != s.layer ||
+            !(DimsOf(c, c.transform().lossyScale()) == s.dims)) {
             Unplace(s);
             Place(s);
             return true;
@@ -685,7 +701,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     }
 
     void SyncFromScene() {
-        Flush();
+        Flush(true);
         for (auto& c : colliders) {
             ColliderSlot& s = *c;
             if (RefreshCollider(s))
@@ -701,6 +717,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 }
                 continue;
             }
+            if (s.needsPlacing)
+                continue;
             const btTransform pose = ShapeWorldPose(s);
             if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
                 continue;
@@ -716,9 +734,17 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             const Transform& t = b.rb->transform();
             const Vec3 p = t.position();
             const Quat q = t.rotation();
-            if (b.kinematic || !p.Identical(b.lastPosition) || !(q.x == b.lastRotation.x && q.y == b.lastRotation.y &&
-                                                                 q.z == b.lastRotation.z && q.w == b.lastRotation.w)) {
-                if (p.IsFinite() && Finite(q)) {
+            if (b.kinematic || !p.Identical(b.lastPosition) ||
+                !(q.x == b.lastRotation.x && q.y == b.lastRotation.y && q.z == b.lastRotation.z &&
+                  q.w == b.lastRotation.w)) {
+                if (!p.IsFinite() || !Finite(q)) {
+                    // Game code gave a broken pose: the body keeps its own and puts it back.
+                    const btTransform pose = BodyObjectPose(b);
+                    b.rb->transform().SetPosition(V(pose.getOrigin()));
+                    b.rb->transform().SetRotation(Q(pose.getRotation()));
+                    b.lastPosition = b.rb->transform().position();
+                    b.lastRotation = b.rb->transform().rotation();
+                } else {
                     btTransform x;
                     x.setOrigin(Bt(p));
                     x.setRotation(Bt(q));
@@ -801,8 +827,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         if (!b || b->solids.empty())
             return nullptr;
         if (b->compound)
-            return index >= 0 && index < static_cast<int>(b->solids.size()) ? b->solids[static_cast<std::size_t>(index)]
-                                                                             : nullptr;
+            return index >= 0 && index < static_cast<int>(b->solids.size())
+                       ? b->solids[static_cast<std::size_t>(index)]
+                       : nullptr;
         return b->solids[0];
     }
 
@@ -823,7 +850,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 continue;
             const ObjectTag* ta = TagOf(m->getBody0());
             const ObjectTag* tb = TagOf(m->getBody1());
-            const bool compound = (ta && ta->body && ta->body->compound) || (tb && tb->body && tb->body->compound);
+            const bool compound =
+                (ta && ta->body && ta->body->compound) || (tb && tb->body && tb->body->compound);
             for (int k = 0; k < points; ++k) {
                 const btManifoldPoint& p = m->getContactPoint(k);
                 if (p.getDistance() > kTouchDistance)
@@ -990,7 +1018,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // ---- queries ----------------------------------------------------------------------------
     void PrepareQuery() {
-        Flush();
+        Flush(false);
         if (aabbsStale) {
             for (auto& b : bodies)
                 if (b->inWorld)
@@ -1205,8 +1233,7 @@ bool ReadVec3(const nlohmann::json& j, Vec3& out) {
         return false;
     float v[3];
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) ||
-            std::fabs(j[i].get<double>()) > 1e6)
+        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) || std::fabs(j[i].get<double>()) > 1e6)
             return false;
         v[i] = j[i].get<float>();
     }
@@ -1250,7 +1277,8 @@ void PhysicsWorld::ValidateSettings(const nlohmann::json& settings, SceneErrors&
             const nlohmann::json& name = pair[k];
             if (!name.is_string() || Layers::NameToLayer(name.get_ref<const std::string&>()) < 0) {
                 errors.Fail(p + "/" + std::to_string(k),
-                            "expected a layer name of the scene's settings, got " + ReadContext::Describe(name));
+                            "expected a layer name of the scene's settings, got " +
+                                ReadContext::Describe(name));
                 return;
             }
         }
@@ -1327,8 +1355,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             hits[i] = hits[i - 1];
         if (count < capacity)
             ++count;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.length2() > 0)
             n.normalize();
         RaycastHit& h = hits[at];
@@ -1456,7 +1485,9 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
 // ---- debug lines ----------------------------------------------------------------------------
 
 void PhysicsWorld::CollectDebugLines(std::vector<DebugLine>& out) const {
-    const Rgba8 staticColour{150, 150, 150, 255}, bodyColour{80, 220, 80, 255}, triggerColour{240, 200, 40, 255};
+    impl_->Flush(false);
+    const Rgba8 staticColour{150, 150, 150, 255}, bodyColour{80, 220, 80, 255},
+        triggerColour{240, 200, 40, 255};
     auto line = [&](const btTransform& x, btVector3 a, btVector3 b, Rgba8 colour) {
         out.push_back({V(x * a), V(x * b), colour});
     };
