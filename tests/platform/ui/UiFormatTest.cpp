@@ -44,9 +44,14 @@ TEST(UiFormat, OneDecimalOfADouble) {
         double value;
         const char* expected;
     } cases[] = {
-        {0.35, "0.4"},      {0.15, "0.2"},  {0.049999999999999996, "0.1"}, // fifteen digits:
-                                                                           // 0.0500000000000000
-        {0.0499999, "0.0"}, {12.5, "12.5"}, {1e20, "100000000000000000000.0"}, {-2.25, "-2.3"},
+        {0.35, "0.4"},
+        {0.15, "0.2"},
+        {0.049999999999999996, "0.1"}, // fifteen digits:
+                                       // 0.0500000000000000
+        {0.0499999, "0.0"},
+        {12.5, "12.5"},
+        {1e20, "100000000000000000000.0"},
+        {-2.25, "-2.3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat::OneDecimal(c.value), c.expected) << c.value;
