@@ -260,11 +260,11 @@ void UiModule::OnRender() {
     Draw2D* draw = Draw2D::Current();
     if (!draw)
         return;
-    Layout();
     Draw(*draw);
 }
 
 void UiModule::Draw(Draw2D& draw) {
+    Layout(); // game code may have moved things since the input step
     struct Squeeze {
         Vec2 center;
         float factor;

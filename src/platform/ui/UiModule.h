@@ -40,7 +40,7 @@ public:
 
     // Computes every shown canvas's rectangles now.
     void Layout();
-    // Draws every shown canvas and joystick through `draw`.
+    // Lays out, then draws every shown canvas and joystick through `draw`.
     void Draw(Draw2D& draw);
 
     // Whether the press being held (or made this frame) began on the interface.
@@ -55,7 +55,8 @@ public:
     // The screen size the layout uses: the drawing surface's when there is one, else Input's.
     static Vec2 ScreenSize();
 
-    // One laid-out object, in drawing order. Valid only until the scene changes.
+    // One laid-out object, in drawing order, from the last layout. The pointers are valid only until
+    // objects are destroyed (the end of the frame); the module lays out again before each use.
     struct Node {
         GameObject* object = nullptr;
         UiRect* rect = nullptr; // may be null (covers its parent)
