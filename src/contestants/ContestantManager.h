@@ -1,0 +1,23 @@
+#pragma once
+// The roster: every contestant of the scene, element k being contestant k (0 the player).
+// For now it publishes itself, holds the array and sizes the map score on its first frame.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <vector>
+
+namespace Gameplay::ContestantBase {
+
+class Contestant;
+
+class ContestantManager : public Platform::Component {
+public:
+    static inline Platform::Ref<ContestantManager> instance;
+
+    std::vector<Platform::Ref<Contestant>> contestans;
+
+    void Awake() override;
+    void Start() override;
+};
+
+} // namespace Gameplay::ContestantBase

@@ -1,0 +1,127 @@
+#include "map/Building.h"
+
+#include "contestants/Contestant.h"
+#include "contestants/ContestantManager.h"
+#include "libraries/PrefabLibrary.h"
+#include "map/BuildingCreator.h"
+#include "map/Flag.h"
+#include "map/Floor.h"
+#include "map/RagdollCreator.h"
+#include "match/TutorialManager.h"
+#include "platform/core/FieldCodec.h"
+#include "ragdolls/FollowerRagdoll.h"
+
+namespace Gameplay::MapBase::Buildings {
+
+Building::Building() = default;
+Building::~Building() = default;
+
+void Building::Initialize() {
+    floors_ = buildingCreator->CreateFloors(*groundFloor, *topFloor);
+    for (const auto& floor : floors_)
+        floor->Prepare(*this);
+    const int crowd = BuildingCreator::GetRagdollCount(static_cast<int>(floors_.size()));
+    neutralRagdolls = ragdollCreator->CreateNeutralRagdolls(topFloor->transform(), crowd);
+    // The roof runs these in this order: capture first, then the one-time hand-over.
+    Platform::Ref<Building> self(this);
+    topFloor->onAmmoHit.Subscribe([self](int c) {
+        if (self)
+            self->OnBuildingCaptured(c);
+    });
+    releaseSubscription_ = topFloor->onAmmoHit.Subscribe([self](int c) {
+        if (self)
+            self->ReleaseRagdolls(c);
+    });
+    buildingFader = std::make_unique<BuildingFader>(*this);
+}
+
+std::vector<Platform::Ref<Floor>> Building::GetAvailableFloors(int contestantIndex) const {
+    std::vector<Platform::Ref<Floor>> available;
+    for (const auto& floor : floors_)
+        if (floor->contestantIndex != contestantIndex)
+            available.push_back(floor);
+    return available;
+}
+
+int Building::GetAvailableFloorCount(int contestantIndex) const {
+    int count = 0;
+    for (const auto& floor : floors_)
+        if (floor->contestantIndex != contestantIndex)
+            ++count;
+    return count;
+}
+
+void Building::OnBuildingCaptured(int contestantIndex) {
+    if (Tutorial::TutorialManager* tutorial = Tutorial::TutorialManager::instance.Get())
+        tutorial->OnBuildingCaptured();
+    CreateFlag(contestantIndex);
+}
+
+void Building::ReleaseRagdolls(int contestantIndex) {
+    if (auto* roster = ContestantBase::ContestantManager::instance.Get();
+        roster && contestantIndex >= 0 &&
+        static_cast<std::size_t>(contestantIndex) < roster->contestans.size())
+        if (ContestantBase::Contestant* contestant =
+                roster->contestans[static_cast<std::size_t>(contestantIndex)].Get())
+            contestant->CaptureBuildingRagdolls(neutralRagdolls);
+    neutralRagdolls.clear();
+    // Only the first roof hit releases the crowd; unsubscribing from inside the call is safe.
+    topFloor->onAmmoHit.Unsubscribe(releaseSubscription_);
+}
+
+void Building::CreateFlag(int contestantIndex) {
+    const Platform::GameObject& original = Libraries::PrefabLibrary::instance->flag->gameObject();
+    Platform::GameObject* copy = Platform::Instantiate(original, &topFloor->transform());
+    copy->transform().SetLocalPosition({0, 13, 0});
+    Flag* newflag = copy->GetComponent<Flag>();
+    newflag->Prepare(contestantIndex);
+    Platform::Ref<Building> self(this);
+    Platform::Ref<Flag> landed(newflag);
+    newflag->Fall({0, 1, 0}, 0.3f, 0.3f, [self, landed] {
+        if (self)
+            self->SetNewFlag(landed.Get());
+    });
+}
+
+void Building::SetNewFlag(Flag* newflag) {
+    // The old flag stays until the new one has landed; of two falling at once, the later stays.
+    if (flag)
+        flag->Captured();
+    flag = newflag;
+}
+
+int Building::GetFloorCount() const {
+    return buildingCreator->floorCount;
+}
+
+void Building::FadeOut() {
+    isFaded_ = true;
+    buildingFader->FadeOut();
+}
+
+void Building::FadeIn() {
+    isFaded_ = false;
+    buildingFader->FadeIn();
+}
+
+void Building::FadeFloorAnimation(std::shared_ptr<Platform::Material> material) {
+    buildingFader->AddMaterialToFadeOut(std::move(material));
+}
+
+Flag* Building::CurrentFlag() const {
+    return flag.Get();
+}
+
+} // namespace Gameplay::MapBase::Buildings
+
+TT_COMPONENT(Gameplay::MapBase::Buildings::Building) {
+    using Gameplay::MapBase::Buildings::Building;
+    type.Field("groundFloor", &Building::groundFloor);
+    type.Field("topFloor", &Building::topFloor);
+    type.Field("buildingCreator", &Building::buildingCreator);
+    type.Field("ragdollCreator", &Building::ragdollCreator);
+    type.Field("shootingAreaCollider", &Building::shootingAreaCollider);
+    type.Field("shootingRange", &Building::shootingRange);
+    type.Field("shootingAreaCircle", &Building::shootingAreaCircle);
+    type.Field("fadeAlpha", &Building::fadeAlpha);
+}
