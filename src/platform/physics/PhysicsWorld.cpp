@@ -152,6 +152,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
 
 namespace PhysicsDetail {
 
+void RegisterCapsuleBoxCollision(btCollisionDispatcher& dispatcher);
+
 struct BodySlot;
 struct ColliderSlot;
 
@@ -184,6 +186,10 @@ struct ColliderSlot {
     BodySlot* body = nullptr;
     btTransform local = btTransform::getIdentity(); // shape pose in its body's object frame
     std::vector<const Transform*> chain;            // the hierarchy this slot was placed under
+    // For a collider on a direct child of its body's object: the child's local values that
+    // `local` was computed from.
+    Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
+    Quat seenLocalRotation{};
     bool needsPlacing = true;
 };
 
@@ -260,6 +266,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         masks.fill(0xFFFFFFFFu);
         world.setGravity(Bt(gravity));
         world.setForceUpdateAllAabbs(false);
+        RegisterCapsuleBoxCollision(dispatcher);
+        // Bounds of moving objects reach a whole step's motion ahead, so walking characters
+        // need fewer broadphase updates.
+        broadphase.m_prediction = 1.0f;
         world.getPairCache()->setOverlapFilterCallback(this);
         btContactSolverInfo& info = world.getSolverInfo();
         // Position errors are corrected by split impulses only, so pushing out of geometry never
@@ -595,6 +605,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         body.updateInertiaTensor();
         body.setLinearFactor(btVector3(1, b.freezeY ? 0 : 1, 1));
         body.setAngularFactor(b.freezeRotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+        if (b.freezeRotation)
+            body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        else
+            body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         if (b.freezeY) {
             btVector3 v = body.getLinearVelocity();
             v.setY(0);
@@ -708,6 +722,21 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 continue;
             if (s.body) {
                 if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
+                    const Transform& ct = s.collider->transform();
+                    if (ct.parent() == &s.body->rb->transform()) {
+                        const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
+                                   bs = s.body->rb->transform().localScale();
+                        const Quat lr = ct.localRotation();
+                        if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
+                            bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
+                            lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
+                            lr.w == s.seenLocalRotation.w)
+                            continue;
+                        s.seenLocalPosition = lp;
+                        s.seenLocalScale = ls;
+                        s.seenBodyScale = bs;
+                        s.seenLocalRotation = lr;
+                    }
                     const btTransform local = ShapeLocalPose(s, *s.body);
                     if (!SameTransform(local, s.local)) {
                         s.local = local;

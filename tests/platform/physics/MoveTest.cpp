@@ -209,3 +209,37 @@ TEST_F(PhysicsMoves, KinematicBodiesFollowTheirTransformAndPushDynamicOnes) {
     EXPECT_NEAR(pusher->transform().position().x, 1.0f, 1e-5f); // never pushed back
     EXPECT_GT(ball->transform().position().x, 1.9f);
 }
+
+TEST_F(PhysicsMoves, CapsulesRestOnBoxesInEveryOrientation) {
+    // A capsule of radius 0.3 and length 2 dropped on the ground rests on its side or on its
+    // end; a box dropped on a lying static capsule rests on top of it.
+    struct Case {
+        int direction;
+        bool capsuleFalls;
+        float restHeight;
+    } cases[] = {{1, true, 1.0f}, {0, true, 0.3f}, {2, true, 0.3f}, {0, false, 0.3f + 0.3f + 0.5f}};
+    world.SetGravity({0, -9.81f, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction * 10 + c.capsuleFalls);
+        GameObject* ground = Object("Ground", {0, -0.5f, 0}, "Ground");
+        Box(ground, {10, 1, 10});
+        GameObject* capsule = Object("Capsule", {0, c.capsuleFalls ? 2.0f : 0.3f, 0});
+        auto* shape = capsule->AddComponent<CapsuleCollider>();
+        shape->radius = 0.3f;
+        shape->height = 2.0f;
+        shape->direction = c.direction;
+        GameObject* faller = capsule;
+        if (!c.capsuleFalls) {
+            faller = Object("Box", {0.2f, 2.0f, 0});
+            Box(faller, {1, 1, 1});
+        }
+        Body(faller, true)->freezeRotation = true;
+        Steps(120);
+        EXPECT_NEAR(faller->transform().position().y, c.restHeight, 0.03f);
+        EXPECT_LT(faller->GetComponent<Rigidbody>()->velocity().Magnitude(), 0.05f);
+        Destroy(ground);
+        Destroy(capsule);
+        Destroy(faller);
+        Steps(1);
+    }
+}
