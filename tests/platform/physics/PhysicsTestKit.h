@@ -64,9 +64,11 @@ class Walker : public Component {
 public:
     Vec3 velocity{};
     bool active = true;
+    int moves = 0; // requests made
     void FixedUpdate() override {
         if (!active)
             return;
+        ++moves;
         if (auto* rb = GetComponent<Rigidbody>())
             rb->MovePosition(rb->position() + velocity * Time::fixedDeltaTime());
     }
