@@ -1,4 +1,4 @@
-// The physics world on Bullet. Everything Bullet stays in this file.
+// The physics world on Bullet (with CapsuleBoxCollision.cpp, the only files that see it).
 //
 // Layout of the simulated world:
 //   - a static collider (no body above it) is one static collision object placed at its shape's
@@ -71,10 +71,10 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
-// Shape parameters after the object's scale: what the Bullet shape was built from.
 } // namespace
 
 namespace PhysicsDetail {
+// Shape parameters after the object's scale: what the Bullet shape was built from.
 struct ShapeDims {
     Collider::Kind kind = Collider::Kind::Box;
     btVector3 half{0, 0, 0}; // box half extents
@@ -209,6 +209,7 @@ struct BodySlot {
     Vec3 lastPosition{};
     Quat lastRotation{};
     bool hasMove = false, hasTurn = false, movedThisStep = false;
+    bool boundsStale = false; // the step's integration moved it after its bounds were taken
     Vec3 moveTarget{};
     Quat turnTarget{};
     // Applied values of the component's fields.
@@ -841,6 +842,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 b.lastRotation = t.rotation();
             }
             b.lastBody = body.getWorldTransform();
+            b.boundsStale = !b.kinematic &&
+                            (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
             for (ColliderSlot* s : b.triggers)
                 s->object->setWorldTransform(BodyObjectPose(b) * s->local);
         }
@@ -1048,13 +1051,19 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // ---- queries ----------------------------------------------------------------------------
     void PrepareQuery() {
         Flush(false);
+        // Bounds were taken before the step's integration. Bodies moved by requests only were
+        // already where they end up (pushes stay within the broadphase's slack); those with a
+        // velocity moved on, so theirs are taken again before the first query after a step.
         if (aabbsStale) {
-            for (auto& b : bodies)
+            for (auto& b : bodies) {
+                if (!b->boundsStale)
+                    continue;
                 if (b->inWorld)
                     world.updateSingleAabb(b->body.get());
-            for (auto& b : bodies)
                 for (ColliderSlot* s : b->triggers)
                     world.updateSingleAabb(s->object.get());
+                b->boundsStale = false;
+            }
             aabbsStale = false;
         }
     }
