@@ -175,3 +175,69 @@ TEST_F(PhysicsQueries, DebugLinesOutlineEveryCollider) {
     DebugDraw::Collect(lines); // the world is a source of the debug view
     EXPECT_GT(lines.size(), 12u);
 }
+
+TEST_F(PhysicsQueries, TheTransformsScaleAppliesToShapes) {
+    // A ray along +x from the origin to shapes centred at x = 10; the hit distance tells the
+    // scaled extent along x.
+    struct Case {
+        Collider::Kind kind;
+        Vec3 scale;
+        float distance;
+    } cases[] = {
+        {Collider::Kind::Box, {1, 1, 1}, 9.5f},
+        {Collider::Kind::Box, {4, 1, 1}, 8.0f},
+        {Collider::Kind::Sphere, {1, 1, 1}, 9.5f},
+        {Collider::Kind::Sphere, {1, 3, 1}, 8.5f}, // largest channel
+        {Collider::Kind::Capsule, {1, 1, 1}, 9.5f},
+        {Collider::Kind::Capsule, {2, 1, 1}, 9.0f}, // radius across the axis
+        {Collider::Kind::Capsule, {1, 1, 1}, 9.0f}, // direction x: half the height
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row);
+        GameObject* o = Object("Shape", {10, 0, 0});
+        o->transform().SetLocalScale(c.scale);
+        if (c.kind == Collider::Kind::Box)
+            Box(o, {1, 1, 1});
+        else if (c.kind == Collider::Kind::Sphere)
+            Sphere(o, 0.5f);
+        else {
+            auto* cap = o->AddComponent<CapsuleCollider>();
+            cap->radius = 0.5f;
+            cap->height = 2.0f;
+            cap->direction = row == 6 ? 0 : 1;
+        }
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20.0f, Physics::kAllLayers));
+        EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
+        Destroy(o);
+        Steps(1);
+        ++row;
+    }
+}
+
+TEST_F(PhysicsQueries, AColliderMovedUnderABodyBecomesPartOfIt) {
+    GameObject* pickup = Object("Pickup", {0, 0, 0}, "Ammo");
+    Sphere(pickup, 0.3f, true);
+    GameObject* carrier = Object("Carrier", {5, 0, 0});
+    Body(carrier);
+    Sphere(carrier, 0.5f);
+    Steps(1);
+    pickup->transform().SetParent(&carrier->transform(), false); // at the carrier's centre
+    pickup->transform().SetLocalPosition({0, 1, 0});
+    Steps(1);
+    EXPECT_EQ(pickup->GetComponent<SphereCollider>()->attachedRigidbody(),
+              carrier->GetComponent<Rigidbody>());
+    carrier->GetComponent<Rigidbody>()->SetVelocity({0, 0, 5});
+    Steps(10); // one unit along z
+    Collider* found[2];
+    ASSERT_EQ(Physics::OverlapSphere({5, 1, 1}, 0.1f, found, 2, Layers::GetMask({"Ammo"})), 1);
+    EXPECT_EQ(found[0], pickup->GetComponent<SphereCollider>());
+    // Taken off again, it stays where it was left.
+    pickup->transform().SetParent(nullptr);
+    Steps(5);
+    EXPECT_EQ(pickup->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(
+        Physics::OverlapSphere(pickup->transform().position(), 0.1f, found, 2, Layers::GetMask({"Ammo"})), 1);
+    EXPECT_GT(carrier->transform().position().z, 1.4f);
+}
