@@ -173,7 +173,6 @@ inline ObjectTag* TagOf(const btCollisionObject* o) {
 // The world's record of one enabled collider.
 struct ColliderSlot {
     Collider* collider = nullptr;
-    Ref<Collider> ref;
     PhysicsWorld::Impl* world = nullptr;
     std::uint32_t serial = 0;
     bool trigger = false;
@@ -195,7 +194,6 @@ struct ColliderSlot {
 
 struct BodySlot {
     Rigidbody* rb = nullptr;
-    Ref<Rigidbody> ref;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btSphereShape> placeholder; // shape while the body has no solid collider
     std::unique_ptr<btCompoundShape> compound;
@@ -208,7 +206,7 @@ struct BodySlot {
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
-    bool hasMove = false, hasTurn = false, movedThisStep = false;
+    bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
     bool boundsStale = false; // the step's integration moved it after its bounds were taken
     Vec3 moveTarget{};
     Quat turnTarget{};
@@ -429,7 +427,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         if (c.serial_ == 0)
             c.serial_ = nextSerial++;
         s.collider = &c;
-        s.ref = &c;
         s.world = this;
         s.serial = c.serial_;
         s.trigger = c.isTrigger;
@@ -628,7 +625,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         auto slot = std::make_unique<BodySlot>();
         BodySlot& b = *slot;
         b.rb = &rb;
-        b.ref = &rb;
         b.world = this;
         b.placeholder = std::make_unique<btSphereShape>(0.01f);
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.placeholder.get());
@@ -792,7 +788,12 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         for (auto& bp : bodies) {
             BodySlot& b = *bp;
             btRigidBody& body = *b.body;
+            // A request to stay exactly where the object is changes nothing (and so costs no
+            // rounding either).
+            if (b.hasMove && !b.hasTurn && b.moveTarget.Identical(b.lastPosition))
+                b.hasMove = false;
             b.movedThisStep = b.hasMove || b.hasTurn;
+            b.turnedThisStep = b.hasTurn;
             if (b.hasMove || b.hasTurn) {
                 btTransform pose = BodyObjectPose(b);
                 if (b.hasMove) {
@@ -836,7 +837,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             if ((!b.kinematic || b.movedThisStep) && !SameTransform(body.getWorldTransform(), b.lastBody)) {
                 const btTransform pose = BodyObjectPose(b);
                 t.SetPosition(V(pose.getOrigin()));
-                if (!b.freezeRotation || b.movedThisStep)
+                if (!b.freezeRotation || b.turnedThisStep)
                     t.SetRotation(Q(pose.getRotation()));
                 b.lastPosition = t.position();
                 b.lastRotation = t.rotation();

@@ -71,11 +71,11 @@ TEST_F(PhysicsMoves, BodyStopsDeadWhenRequestsStop) {
     Steps(25);
     walker->velocity = {};
     const Vec3 stopped = o->transform().position();
-    Steps(25);
-    EXPECT_NEAR(Vec3::Distance(o->transform().position(), stopped), 0.0f, 1e-5f);
+    Steps(25); // requests to stay where it is: not even rounding moves it
+    EXPECT_TRUE(o->transform().position().Identical(stopped));
     walker->active = false; // no requests at all
     Steps(25);
-    EXPECT_NEAR(Vec3::Distance(o->transform().position(), stopped), 0.0f, 1e-5f);
+    EXPECT_TRUE(o->transform().position().Identical(stopped));
     EXPECT_NEAR(stopped.x, 2.0f, 1e-3f);
     EXPECT_NEAR(stopped.z, 1.5f, 1e-3f);
 }
