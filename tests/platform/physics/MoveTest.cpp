@@ -243,3 +243,21 @@ TEST_F(PhysicsMoves, CapsulesRestOnBoxesInEveryOrientation) {
         Steps(1);
     }
 }
+
+TEST_F(PhysicsMoves, RemovingTheRigidbodyLeavesAStaticCollider) {
+    GameObject* o = Object("Ball", {0, 5, 0});
+    Rigidbody* rb = Body(o, true);
+    Sphere(o, 0.5f);
+    Steps(10);
+    Destroy(rb);
+    Steps(1); // the removal takes effect at the end of this frame, after its physics step
+    const float y = o->transform().position().y;
+    EXPECT_LT(y, 5.0f);
+    Steps(10);
+    EXPECT_EQ(world.BodyCount(), 0);
+    EXPECT_EQ(world.ColliderCount(), 1);
+    EXPECT_FLOAT_EQ(o->transform().position().y, y);
+    Collider* found[2];
+    EXPECT_EQ(Physics::OverlapSphere({0, y, 0}, 0.1f, found, 2, Physics::kAllLayers), 1);
+    EXPECT_EQ(found[0]->attachedRigidbody(), nullptr);
+}

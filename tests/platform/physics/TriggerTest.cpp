@@ -322,3 +322,22 @@ TEST_F(PhysicsTriggers, SameScenesGiveTheSameResults) {
     run(second);
     EXPECT_EQ(first, second);
 }
+
+TEST_F(PhysicsTriggers, IgnoringALayerPairMidOverlapEndsItAndMeetingAgainBeginsIt) {
+    GameObject* area = Object("Area", {0, 0, 0}, "Building");
+    Sphere(area, 1.0f, true);
+    GameObject* mover = Object("Mover", {0, 0, 0}, "Other");
+    Body(mover);
+    Sphere(mover, 0.5f);
+    auto* probe = mover->AddComponent<Probe>();
+    Steps(2);
+    const int building = Layers::NameToLayer("Building"), other = Layers::NameToLayer("Other");
+    world.IgnoreLayerCollision(building, other, true);
+    Steps(2);
+    EXPECT_EQ(probe->Count("enter:Area"), 1);
+    EXPECT_EQ(probe->Count("exit:Area"), 1);
+    EXPECT_EQ(probe->Count("stay:Area"), 1);
+    world.IgnoreLayerCollision(building, other, false);
+    Steps(1);
+    EXPECT_EQ(probe->Count("enter:Area"), 2);
+}
