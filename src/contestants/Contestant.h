@@ -1,35 +1,123 @@
 #pragma once
-// One side of the match: the player or a computer opponent, the hub of its crowd.
-// For now only what a captured building needs: the contestant's index, the parent of its crowd
-// and the hand-over of a roof's neutral characters.
+// One side of the match: the player or a computer opponent, the hub of its crowd. It keeps the
+// contestant's paint total, wires its crowd to the followers motor and the ammo distributor on
+// its first frame, receives every pickup one of its characters touches, and takes in the
+// neutral characters of a building it has captured.
+//
+// Later work adds the shooting sequence against a building: the routine that claims the free
+// floors one by one for the characters holding paint. Until then StartShooting records the
+// building and the shooting state, and EndShooting ends it and settles the crowd's throws.
+#include "platform/core/Callback.h"
 #include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Vec3.h"
 
 #include <vector>
 
 namespace Gameplay::RagdollBase {
+class Ragdoll;
 class FollowerRagdoll;
+} // namespace Gameplay::RagdollBase
+namespace Gameplay::Motors {
+class FollowersMotor;
+}
+namespace Gameplay::Shooting {
+class PaintAmmo;
+}
+namespace Gameplay::MapBase::Buildings {
+class Building;
 }
 
 namespace Gameplay::ContestantBase {
 
+class AmmoDistributor;
+
 class Contestant : public Platform::Component {
 public:
     int contestantIndex = 0;
+    Platform::Ref<Motors::FollowersMotor> followersMotor;
+    Platform::Ref<AmmoDistributor> ammoDistributor;
+    // Paint units carried by all the contestant's characters together; the characters keep it.
+    int TotalAmmo() const { return totalAmmo_; }
+    void SetTotalAmmo(int totalAmmo) { totalAmmo_ = totalAmmo; }
+    // Parent under which joining characters are placed.
     Platform::Ref<Platform::GameObject> ragdollsParent;
+    bool IsShooting() const { return isShooting_; }
+    // Told after every pickup the contestant collects.
+    Platform::Callback<Contestant&> AmmoCollected;
 
-    // Prepares every character of the list for this contestant in its character colour and takes
-    // it into the crowd at once: it is recorded as joined and moved under ragdollsParent, keeping
-    // its world position. The full crowd adds the jump: each character is launched from the roof
-    // towards the crowd's middle and joins (followers motor, ammo distributor) when it lands.
-    // Reads the list during the call only.
+    // Called for every contestant when the match or the tutorial starts.
+    virtual void Activate() {}
+    // A character of this contestant touched one of its pickups: the distributor hands the unit
+    // to one character, then the subscribers of AmmoCollected are told.
+    virtual void OnPaintAmmoCollected(Shooting::PaintAmmo& paintAmmo, RagdollBase::Ragdoll& collectorRagdoll);
+    // Called by the characters after every change of TotalAmmo.
+    virtual void OnAmmoCountChanged() {}
+
+    // First frame: the crowd is prepared and wired to the followers motor and the distributor.
+    void Start() override;
+    // Every subscriber of AmmoCollected is dropped.
+    void OnDisable() override;
+
+    // A character joins the crowd: list, followers motor, distributor, and under ragdollsParent
+    // keeping its world position.
+    void AddRagdoll(RagdollBase::FollowerRagdoll& ragdoll);
+    // Prepares each released character for this contestant and launches it towards the crowd's
+    // middle (taken once, before the first launch).
     void CaptureBuildingRagdolls(const std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>>& ragdolls);
+    Platform::Vec3 GetLeaderPosition() const;
+    // The mean world position of the crowd.
+    Platform::Vec3 GetMiddlePosition() const;
 
-    // Characters that joined through captured buildings, in order of joining.
+    void StartShooting(MapBase::Buildings::Building& building);
+    void EndShooting(bool abort);
+
+    void OpenRagdollCrown();
+    void CloseRagdollCrown();
+    // The leader left a shooting area: the last attacked building is forgotten.
+    void OnLeaderRagdollExitBuilding();
+
+    // The crowd, leader first; empty before the first frame.
+    const std::vector<Platform::Ref<RagdollBase::Ragdoll>>& Ragdolls() const { return ragdolls; }
+    // Characters that joined after the start, in order of joining.
     const std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>>& JoinedRagdolls() const { return joined_; }
+    RagdollBase::Ragdoll* LeaderRagdoll() const { return leaderRagdoll.Get(); }
+    MapBase::Buildings::Building* LastAttackedBuilding() const { return lastAttackedBuilding.Get(); }
+
+    // The scene-data declaration shared by every contestant class.
+    template <class T> static void DeclareFields(Platform::TypeBuilder<T>& type) {
+        using Platform::Ref;
+        type.Field("contestantIndex", static_cast<int T::*>(&Contestant::contestantIndex));
+        type.Field("followersMotor",
+                   static_cast<Ref<Motors::FollowersMotor> T::*>(&Contestant::followersMotor));
+        type.Field("ammoDistributor", static_cast<Ref<AmmoDistributor> T::*>(&Contestant::ammoDistributor));
+        type.Field("ragdollsParent",
+                   static_cast<Ref<Platform::GameObject> T::*>(&Contestant::ragdollsParent));
+        type.Field("leaderRagdoll", static_cast<Ref<RagdollBase::Ragdoll> T::*>(&Contestant::leaderRagdoll));
+        type.Field("startFollowerRagdolls", static_cast<std::vector<Ref<RagdollBase::FollowerRagdoll>> T::*>(
+                                                &Contestant::startFollowerRagdolls));
+    }
+
+protected:
+    Platform::Ref<MapBase::Buildings::Building> lastAttackedBuilding;
+
+public:
+    // Scene data (kept public for the crowd's wiring in scenes built in code).
+    Platform::Ref<RagdollBase::Ragdoll> leaderRagdoll;
+    std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>> startFollowerRagdolls;
 
 private:
+    void PrepareRagdolls();
+    void InitializeFollowersMotor();
+    void InitializeAmmoDistributor();
+
+    int totalAmmo_ = 0;
+    bool isShooting_ = false;
+    std::vector<Platform::Ref<RagdollBase::Ragdoll>> ragdolls;
+    Platform::RoutineHandle shootingCoroutine{};
     std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>> joined_;
 };
 

@@ -15,9 +15,16 @@ void ContestantManager::Start() {
         map->Initialize(static_cast<int>(contestans.size()));
 }
 
+void ContestantManager::ActivateContestants() {
+    for (const auto& contestant : contestans)
+        if (contestant)
+            contestant->Activate();
+}
+
 } // namespace Gameplay::ContestantBase
 
 TT_COMPONENT(Gameplay::ContestantBase::ContestantManager) {
     using Gameplay::ContestantBase::ContestantManager;
     type.Field("contestans", &ContestantManager::contestans);
+    type.Operation("ActivateContestants", &ContestantManager::ActivateContestants);
 }

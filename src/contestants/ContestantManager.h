@@ -1,6 +1,7 @@
 #pragma once
-// The roster: every contestant of the scene, element k being contestant k (0 the player).
-// For now it publishes itself, holds the array and sizes the map score on its first frame.
+// The roster: every contestant of the scene, element k being contestant k (0 the player, then
+// the opponents). It publishes itself, sizes the map score on its first frame and activates
+// every contestant when the match starts.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -18,6 +19,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Activate on every contestant, in roster order.
+    void ActivateContestants();
 };
 
 } // namespace Gameplay::ContestantBase

@@ -1,33 +1,31 @@
 #pragma once
-// A character of a crowd other than its leader; also a neutral character waiting on a roof until
-// a contestant captures the building. For now it carries what the roof crowd needs: its
-// body, the point pickups fly to, its rigid body, and the contestant it was prepared for. The
-// movement, the launch from the roof and the landing come with the crowd's own classes.
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Ref.h"
-#include "platform/core/Rgba8.h"
+// A character of a crowd other than its leader, also a neutral character waiting on a roof until
+// a contestant captures the building. It keeps the base handling of pickups and passes its
+// movement to its controller.
+//
+// Later work adds the jump from the roof (gravity and the vertical lock released, a ballistic
+// launch velocity, the jump and land animations, landing on "Ground") and the facing of a
+// building while the follower stands in its shooting area. Until then LaunchTowards lands the
+// character at once where its jump aims and it joins the crowd there.
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/MeshRenderer.h"
-
-namespace Gameplay::ContestantBase {
-class Contestant;
-}
+#include "ragdolls/FollowerRagdollController.h"
+#include "ragdolls/Ragdoll.h"
 
 namespace Gameplay::RagdollBase {
 
-class FollowerRagdoll : public Platform::Component {
+class FollowerRagdoll : public Ragdoll {
 public:
-    Platform::Ref<Platform::MeshRenderer> meshRenderer;
-    Platform::Ref<Platform::GameObject> ammoCollectPoint;
+    Platform::Ref<Controllers::FollowerRagdollController> followerRagdollController;
     Platform::Ref<Platform::Rigidbody> rb;
-
-    // The contestant served; none while neutral.
-    Platform::Ref<ContestantBase::Contestant> contestant;
     bool onAir = false;
+    static constexpr float moveAnimationTresholdSquared = 0.01f;
 
-    // Ties the character to its contestant and paints its body in `color`.
-    void Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 color);
+    // The movement, of any length; the moving flag is on while its squared length exceeds
+    // moveAnimationTresholdSquared.
+    void MoveRagdoll(Platform::Vec3 moveVector);
+    void RotateRagdoll(Platform::Vec3 rotationVector);
+    // Sends a character released by a captured building towards `target`, the crowd's middle.
+    void LaunchTowards(Platform::Vec3 target, float heigth);
 };
 
 } // namespace Gameplay::RagdollBase

@@ -1,0 +1,35 @@
+#include "contestants/Opponent.h"
+
+#include "contestants/AmmoDistributor.h"
+#include "control/FollowersMotor.h"
+#include "control/OpponentMotor.h"
+#include "libraries/PlayerNameLibrary.h"
+#include "platform/core/Random.h"
+#include "ragdolls/FollowerRagdoll.h"
+
+namespace Gameplay::ContestantBase {
+
+void Opponent::Awake() {
+    contestantNickname_ = GetRandomName();
+}
+
+void Opponent::Activate() {
+    if (opponentMotor)
+        opponentMotor->SetEnabled(true);
+}
+
+std::string Opponent::GetRandomName() {
+    const std::vector<std::string>& names = Libraries::PlayerNameLibrary::testNicks();
+    // An empty list has no entry to give.
+    if (names.empty())
+        return {};
+    return names[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(names.size())))];
+}
+
+} // namespace Gameplay::ContestantBase
+
+TT_COMPONENT(Gameplay::ContestantBase::Opponent) {
+    using Gameplay::ContestantBase::Opponent;
+    Opponent::DeclareFields(type);
+    type.Field("opponentMotor", &Opponent::opponentMotor);
+}

@@ -1,0 +1,84 @@
+#include "ragdolls/PlayerRagdoll.h"
+
+#include "contestants/Contestant.h"
+#include "map/Building.h"
+#include "map/Floor.h"
+#include "platform/physics/Collider.h"
+
+namespace Gameplay::RagdollBase {
+
+namespace {
+
+MapBase::Buildings::Building* BuildingOf(Platform::Collider& other) {
+    return other.gameObject().GetComponent<MapBase::Buildings::Building>();
+}
+
+} // namespace
+
+void PlayerRagdoll::Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 color) {
+    Ragdoll::Prepare(owner, color);
+    SetAmmo(Ammo() + startAmmo);
+    owner.SetTotalAmmo(owner.TotalAmmo() + startAmmo);
+    owner.OnAmmoCountChanged();
+    UpdateBackpack();
+}
+
+void PlayerRagdoll::OnTriggerEnter(Platform::Collider& other) {
+    Ragdoll::OnTriggerEnter(other);
+    if (MapBase::Buildings::Building* building = BuildingOf(other)) {
+        if (contestant)
+            contestant->StartShooting(*building);
+        insideShootingArea = true;
+    }
+}
+
+void PlayerRagdoll::OnTriggerStay(Platform::Collider& other) {
+    MapBase::Buildings::Building* building = BuildingOf(other);
+    if (!building)
+        return;
+    // The second floor from the bottom; a one-floor building offers only its ground floor.
+    const auto& floors = building->Floors();
+    if (floors.empty())
+        return;
+    const MapBase::Buildings::Floor* floor = floors.size() > 1 ? floors[1].Get() : floors[0].Get();
+    if (!floor)
+        return;
+    const Platform::Vec3 p = transform().position();
+    const Platform::Vec3 a = floor->GetClosestFacePositon(p);
+    RotateRagdoll({a.x - p.x, 0.0f, a.z - p.z});
+}
+
+void PlayerRagdoll::OnTriggerExit(Platform::Collider& other) {
+    if (!BuildingOf(other))
+        return;
+    if (contestant)
+        contestant->EndShooting(true);
+    if (playerRagdollController)
+        playerRagdollController->SetRotationOverride(false);
+    insideShootingArea = false;
+    if (contestant)
+        contestant->OnLeaderRagdollExitBuilding();
+}
+
+void PlayerRagdoll::MoveRagdoll(Platform::Vec3 moveVector) {
+    if (playerRagdollController)
+        playerRagdollController->SetMoveVector(moveVector);
+    if (ragdollAnimationController)
+        ragdollAnimationController->SetMoving(IsMoving(moveVector));
+}
+
+void PlayerRagdoll::RotateRagdoll(Platform::Vec3 rotationVector) {
+    if (!playerRagdollController)
+        return;
+    playerRagdollController->SetRotationOverride(true);
+    playerRagdollController->SetRotationVector(rotationVector);
+}
+
+} // namespace Gameplay::RagdollBase
+
+TT_COMPONENT(Gameplay::RagdollBase::PlayerRagdoll) {
+    using Gameplay::RagdollBase::PlayerRagdoll;
+    PlayerRagdoll::DeclareFields(type);
+    type.Field("playerRagdollController", &PlayerRagdoll::playerRagdollController);
+    type.FieldAtLeast("startAmmo", &PlayerRagdoll::startAmmo, 0);
+}

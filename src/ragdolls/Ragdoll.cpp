@@ -1,0 +1,101 @@
+#include "ragdolls/Ragdoll.h"
+
+#include "ammo/PaintAmmo.h"
+#include "contestants/Contestant.h"
+#include "map/Floor.h"
+#include "platform/core/Quat.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+
+namespace Gameplay::RagdollBase {
+
+void Ragdoll::Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 color) {
+    contestant = &owner;
+    if (meshRenderer)
+        meshRenderer->material()->SetColor(Platform::RgbaF::From(color));
+    if (bag)
+        bag->Prepare(owner.contestantIndex);
+}
+
+void Ragdoll::OnTriggerEnter(Platform::Collider& other) {
+    Shooting::PaintAmmo* paintAmmo = other.gameObject().GetComponent<Shooting::PaintAmmo>();
+    if (!paintAmmo || !CanCollectAmmo(*paintAmmo))
+        return;
+    contestant->OnPaintAmmoCollected(*paintAmmo, *this);
+}
+
+bool Ragdoll::CanCollectAmmo(const Shooting::PaintAmmo& paintAmmo) const {
+    // An unprepared character (a neutral one on a roof) serves nobody and takes nothing.
+    return contestant && paintAmmo.ContestantIndex() == contestant->contestantIndex;
+}
+
+void Ragdoll::RecieveAmmo(Shooting::PaintAmmo& paintAmmo) {
+    ammo_ += 1;
+    if (contestant) {
+        contestant->SetTotalAmmo(contestant->TotalAmmo() + 1);
+        contestant->OnAmmoCountChanged();
+    }
+    Platform::Transform& target = ammoCollectPoint ? ammoCollectPoint->transform() : transform();
+    paintAmmo.GetCollected(target, [self = Platform::Ref<Ragdoll>(this)] {
+        if (self)
+            self->UpdateBackpack();
+    });
+}
+
+void Ragdoll::OnBulletThrowed() {
+    if (contestant)
+        contestant->SetTotalAmmo(contestant->TotalAmmo() - 1);
+    ammo_ -= 1;
+    ammoToShoot -= 1;
+    if (contestant)
+        contestant->OnAmmoCountChanged();
+    UpdateBackpack();
+}
+
+void Ragdoll::PrepareForThrow(MapBase::Buildings::Floor& target) {
+    ammoToShoot += 1;
+    const Platform::Vec3 p = transform().position();
+    const Platform::Vec3 a = target.GetClosestFacePositon(p);
+    LookRotation({a.x - p.x, 0.0f, a.z - p.z});
+}
+
+void Ragdoll::AbortThrow() {
+    ammoToShoot = 0;
+}
+
+void Ragdoll::PlayShootingAnimation() {
+    if (ragdollAnimationController)
+        ragdollAnimationController->SetShooting(true);
+}
+
+void Ragdoll::EndShootingAnimaiton() {
+    if (ragdollAnimationController)
+        ragdollAnimationController->SetShooting(false);
+}
+
+void Ragdoll::LookRotation(Platform::Vec3 lookVec) {
+    if (lookVec == Platform::Vec3::Zero())
+        return;
+    transform().SetRotation(Platform::Quat::LookRotation(lookVec));
+}
+
+void Ragdoll::OpenCrown() {
+    if (crown)
+        crown->SetActive(true);
+}
+
+void Ragdoll::CloseCrown() {
+    if (crown)
+        crown->SetActive(false);
+}
+
+void Ragdoll::UpdateBackpack() {
+    if (bag)
+        bag->UpdateBackpack(ammo_);
+}
+
+} // namespace Gameplay::RagdollBase
+
+TT_COMPONENT(Gameplay::RagdollBase::Ragdoll) {
+    Gameplay::RagdollBase::Ragdoll::DeclareFields(type);
+}

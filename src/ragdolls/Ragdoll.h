@@ -1,0 +1,102 @@
+#pragma once
+// The common base of every character: the player's leader, each opponent's leader and every
+// follower (also the neutral characters waiting on roofs). It ties the character to its
+// contestant and paints it, reports the contestant's pickups that touch the character's trigger
+// volume, keeps the character's paint count together with the contestant's total, and performs
+// the character's share of a throw.
+//
+// Later work adds the bullet thrower: arming a bullet in the hand when a throw is prepared
+// (which also starts the throwing animation) and cancelling it on an abort. Until then a
+// prepared throw reserves its paint and turns the character, and OnBulletThrowed settles it.
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Rgba8.h"
+#include "platform/core/Vec3.h"
+#include "platform/render/MeshRenderer.h"
+#include "ragdolls/Bag.h"
+#include "ragdolls/RagdollAnimationController.h"
+
+namespace Gameplay::ContestantBase {
+class Contestant;
+}
+namespace Gameplay::MapBase::Buildings {
+class Floor;
+}
+namespace Gameplay::Shooting {
+class PaintAmmo;
+}
+
+namespace Gameplay::RagdollBase {
+
+class Ragdoll : public Platform::Component {
+public:
+    // Units of paint the character carries.
+    int Ammo() const { return ammo_; }
+
+    Platform::Ref<Platform::MeshRenderer> meshRenderer;
+    // Where a received pickup flies to and is parented under.
+    Platform::Ref<Platform::GameObject> ammoCollectPoint;
+    Platform::Ref<Bag> bag;
+    Platform::Ref<Controllers::RagdollAnimationController> ragdollAnimationController;
+    // Shown over a leader whose contestant tops the leaderboard.
+    Platform::Ref<Platform::GameObject> crown;
+    // None until Prepare.
+    Platform::Ref<ContestantBase::Contestant> contestant;
+    // Written only by the leaders while they stand in a building's shooting area.
+    bool insideShootingArea = false;
+    // Throws prepared and not yet thrown.
+    int ammoToShoot = 0;
+
+    // Ties the character to `contestant`, paints its body in `color` and its backpack in the
+    // contestant's bag colours.
+    virtual void Prepare(ContestantBase::Contestant& contestant, Platform::Rgba8 color);
+    // A pickup of the character's own contestant touching the trigger volume is reported to the
+    // contestant, whose distributor chooses the receiver.
+    void OnTriggerEnter(Platform::Collider& other) override;
+
+    // One unit of paint from the pickup: the counts rise at once, the pickup flies to the collect
+    // point and refreshes the backpack when it arrives.
+    void RecieveAmmo(Shooting::PaintAmmo& paintAmmo);
+    // A bullet has left the hand: the paint is spent.
+    void OnBulletThrowed();
+    // Reserves one unit for a throw at `target` and faces the target's nearest face at once.
+    void PrepareForThrow(MapBase::Buildings::Floor& target);
+    // Releases every reserved unit; no paint is spent.
+    void AbortThrow();
+    int GetAvailableAmmoCount() const { return ammo_ - ammoToShoot; }
+    void PlayShootingAnimation();
+    void EndShootingAnimaiton();
+    // Faces `lookVec` at once. A zero vector keeps the current facing.
+    void LookRotation(Platform::Vec3 lookVec);
+    void OpenCrown();
+    void CloseCrown();
+    bool IsInsideShootingArea() const { return insideShootingArea; }
+
+    // The scene-data declaration shared by every character class.
+    template <class T> static void DeclareFields(Platform::TypeBuilder<T>& type) {
+        using Platform::GameObject;
+        using Platform::Ref;
+        type.Field("meshRenderer", static_cast<Ref<Platform::MeshRenderer> T::*>(&Ragdoll::meshRenderer));
+        type.Field("ammoCollectPoint", static_cast<Ref<GameObject> T::*>(&Ragdoll::ammoCollectPoint));
+        type.Field("bag", static_cast<Ref<Bag> T::*>(&Ragdoll::bag));
+        type.Field("ragdollAnimationController",
+                   static_cast<Ref<Controllers::RagdollAnimationController> T::*>(
+                       &Ragdoll::ragdollAnimationController));
+        type.Field("crown", static_cast<Ref<GameObject> T::*>(&Ragdoll::crown));
+    }
+
+protected:
+    void SetAmmo(int ammo) { ammo_ = ammo; }
+    void UpdateBackpack();
+    // Whether moveVector counts as a movement for the animation: not the zero vector.
+    static bool IsMoving(Platform::Vec3 moveVector) { return !(moveVector == Platform::Vec3::Zero()); }
+
+private:
+    bool CanCollectAmmo(const Shooting::PaintAmmo& paintAmmo) const;
+
+    int ammo_ = 0;
+};
+
+} // namespace Gameplay::RagdollBase
