@@ -1,4 +1,4 @@
-// The physics world on Bullet (with CapsuleBoxCollision.cpp, the only files that see it).
+// The physics world on Bullet (the only file that sees it).
 //
 // Layout of the simulated world:
 //   - a static collider (no body above it) is one static collision object placed at its shape's
@@ -152,8 +152,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) {
 
 namespace PhysicsDetail {
 
-void RegisterCapsuleBoxCollision(btCollisionDispatcher& dispatcher);
-
 struct BodySlot;
 struct ColliderSlot;
 
@@ -265,7 +263,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         masks.fill(0xFFFFFFFFu);
         world.setGravity(Bt(gravity));
         world.setForceUpdateAllAabbs(false);
-        RegisterCapsuleBoxCollision(dispatcher);
         // Bounds of moving objects reach a whole step's motion ahead, so walking characters
         // need fewer broadphase updates.
         broadphase.m_prediction = 1.0f;
