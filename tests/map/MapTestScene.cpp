@@ -63,7 +63,7 @@ Floor* MapScene::AddFloor(const char* name, Transform* parent) {
     GameObject* o = scene.CreateObject(name, parent);
     auto* renderer = o->AddComponent<MeshRenderer>();
     auto* box = o->AddComponent<BoxCollider>();
-    box->size = PositiveVec3(Vec3{5, 2, 5});
+    box->size = Vec3{5, 2, 5};
     GameObject* scaleParent = scene.CreateObject("ScaleParent", &o->transform());
     scaleParent->transform().SetLocalPosition({0, 1, 0});
     auto* floor = o->AddComponent<Floor>();

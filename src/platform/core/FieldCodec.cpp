@@ -61,10 +61,16 @@ bool FieldCodec<float>::Read(const nlohmann::json& j, ReadContext& ctx, float* o
     return true;
 }
 
-bool FieldCodec<Vec3>::Read(const nlohmann::json& j, ReadContext& ctx, Vec3* out, const NumericRange&) {
+bool FieldCodec<Vec3>::Read(const nlohmann::json& j, ReadContext& ctx, Vec3* out, const NumericRange& r) {
     float v[3];
-    if (!ReadFloats(j, ctx, v, 3, 3, "an array of 3 numbers"))
+    const std::string what =
+        r.bounded() ? "an array of 3 numbers in " + RangeText(r) : "an array of 3 numbers";
+    if (!ReadFloats(j, ctx, v, 3, 3, what.c_str()))
         return false;
+    // A declared range holds for each channel (sizes: all positive).
+    for (float c : v)
+        if (c < r.lo || c > r.hi)
+            return ctx.Fail("expected " + what + ", got " + ReadContext::Describe(j));
     if (out)
         *out = {v[0], v[1], v[2]};
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // How each field type reads from scene data, copies and writes for the debug view.
-// Supported: bool, int, float, std::string, Vec2, Vec3, Quat (Euler degrees), Rgba8 ("#rrggbb",
+// Supported: bool, int, float, std::string, Vec2, Vec3 (a declared range holds per channel), Quat (Euler degrees), Rgba8 ("#rrggbb",
 // "#rrggbbaa" or [r, g, b(, a)] of 0..255), RgbaF ([r, g, b(, a)] of 0..1), std::vector of any
 // of these, Ref<GameObject>, Ref<component>, OperationRef, and record types declared with
 // TT_RECORD.

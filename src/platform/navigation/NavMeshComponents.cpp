@@ -39,29 +39,6 @@ template <> struct FieldCodec<NavSourceRole> {
     }
 };
 
-template <> struct FieldCodec<NavSize> {
-    static std::string TypeName() { return "Vec3"; }
-    static bool Read(const nlohmann::json& j, ReadContext& ctx, NavSize* out, const NumericRange& r) {
-        const std::string expected = "expected an array of 3 numbers in " + RangeText(r);
-        if (!j.is_array() || j.size() != 3)
-            return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-        float v[3];
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number())
-                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-            const double d = j[i].get<double>();
-            if (!(d >= r.lo && d <= r.hi))
-                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-            v[i] = static_cast<float>(d);
-        }
-        if (out)
-            *out = NavSize(Vec3{v[0], v[1], v[2]});
-        return true;
-    }
-    static void Copy(const NavSize& s, NavSize& d, const CopyContext&) { d = s; }
-    static nlohmann::json Write(const NavSize& v) { return {v.x, v.y, v.z}; }
-};
-
 template <> struct FieldCodec<NavAreaName> {
     static std::string TypeName() { return "navigation area name"; }
     static bool Read(const nlohmann::json& j, ReadContext& ctx, NavAreaName* out, const NumericRange&) {

@@ -18,12 +18,6 @@ enum class NavShape { Box, Cylinder };
 // walkable, and the mesh keeps the agent radius away from it.
 enum class NavSourceRole { Walkable, Obstacle };
 
-// A Vec3 whose channels each lie in the declared range (box sizes).
-struct NavSize : Vec3 {
-    using Vec3::Vec3;
-    constexpr NavSize(Vec3 v) : Vec3(v) {}
-};
-
 // The name of a navigation area; scene data is checked against the scene's area names.
 struct NavAreaName {
     std::string value;
@@ -33,10 +27,10 @@ struct NavAreaName {
 class NavMeshSource : public Component {
 public:
     NavShape shape = NavShape::Box;
-    NavSize size{1, 1, 1}; // box: full extent along the object's axes, before its scale
-    float radius = 0.5f;   // cylinder, around the object's up axis
-    float height = 1.0f;   // cylinder
-    Vec3 center{};         // offset of the shape's centre in the object's frame
+    Vec3 size{1, 1, 1};  // box: full extent along the object's axes, before its scale
+    float radius = 0.5f; // cylinder, around the object's up axis
+    float height = 1.0f; // cylinder
+    Vec3 center{};       // offset of the shape's centre in the object's frame
     NavSourceRole role = NavSourceRole::Walkable;
 };
 
@@ -45,7 +39,7 @@ public:
 class NavMeshAreaVolume : public Component {
 public:
     NavShape shape = NavShape::Box;
-    NavSize size{1, 1, 1};
+    Vec3 size{1, 1, 1};
     float radius = 0.5f;
     float height = 1.0f;
     Vec3 center{};

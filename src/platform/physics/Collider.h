@@ -19,12 +19,6 @@ class Rigidbody;
 class Transform;
 class PhysicsWorld;
 
-// A Vec3 whose channels must all be positive in scene data (box sizes).
-struct PositiveVec3 : Vec3 {
-    using Vec3::Vec3;
-    constexpr PositiveVec3(Vec3 v) : Vec3(v) {}
-};
-
 class Collider : public Component {
 public:
     enum class Kind { Box, Sphere, Capsule };
@@ -53,7 +47,7 @@ private:
 class BoxCollider : public Collider {
 public:
     // Full extents along the object's axes, before its scale.
-    PositiveVec3 size{1, 1, 1};
+    Vec3 size{1, 1, 1};
     Kind kind() const override { return Kind::Box; }
 };
 

@@ -8,30 +8,6 @@
 
 namespace Platform {
 
-// Box sizes: three numbers, each within the declared range.
-template <> struct FieldCodec<PositiveVec3> {
-    static std::string TypeName() { return "Vec3"; }
-    static bool Read(const nlohmann::json& j, ReadContext& ctx, PositiveVec3* out, const NumericRange& r) {
-        const std::string expected = "expected an array of 3 numbers in " + RangeText(r);
-        if (!j.is_array() || j.size() != 3)
-            return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-        float v[3];
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number())
-                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-            const double d = j[i].get<double>();
-            if (!(d >= r.lo && d <= r.hi))
-                return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
-            v[i] = static_cast<float>(d);
-        }
-        if (out)
-            *out = PositiveVec3(Vec3{v[0], v[1], v[2]});
-        return true;
-    }
-    static void Copy(const PositiveVec3& s, PositiveVec3& d, const CopyContext&) { d = s; }
-    static nlohmann::json Write(const PositiveVec3& v) { return {v.x, v.y, v.z}; }
-};
-
 namespace {
 // Smallest size, radius and mass that scene data may give ("must be > 0").
 constexpr double kMinSize = 0.001;
