@@ -65,7 +65,7 @@ int App::Main(int argc, char** argv) {
                                                         : std::filesystem::path(options.settingsFile));
     SettingsStore::SetCurrent(&settings);
 
-    const bool windowed = !options.headless && WindowLoop::Available();
+    const bool windowed = !options.headless && WindowLoop::Available(options);
     int status = 0;
     {
         Engine engine;

@@ -22,7 +22,7 @@ const std::string& Window::LastError() {
     return Error();
 }
 
-Window* Window::Open() {
+Window* Window::Open(int width, int height) {
     if (Shared())
         return Shared().get();
     if (g_tried)
@@ -40,9 +40,9 @@ Window* Window::Open() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_Window* sw = SDL_CreateWindow("Towertint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                          SDL_WINDOW_HIDDEN);
+    SDL_Window* sw = SDL_CreateWindow(
+        "Towertint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sw) {
         Error() = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -292,12 +292,12 @@ private:
 };
 } // namespace
 
-bool WindowLoop::Available() {
-    return Window::Open() != nullptr;
+bool WindowLoop::Available(const CommandLine& options) {
+    return Window::Open(options.windowWidth, options.windowHeight) != nullptr;
 }
 
 int WindowLoop::Run(Engine& engine, const CommandLine& options) {
-    Window* window = Window::Open();
+    Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
         std::fprintf(stderr, "towertint: no window: %s\n", Window::LastError().c_str());
         return 1;

@@ -8,8 +8,9 @@ class Engine;
 
 class WindowLoop {
 public:
-    // False when this build or machine cannot open a window; the app then runs headless.
-    static bool Available();
+    // False when this build or machine cannot open a window; the app then runs headless. Opens
+    // the window (hidden) at the size the options ask for.
+    static bool Available(const CommandLine& options);
     // Runs until the window closes (or --frames frames have been shown); returns the exit status.
     static int Run(Engine& engine, const CommandLine& options);
 };
