@@ -1,6 +1,7 @@
 #include "match/TutorialManager.h"
 
 #include "contestants/ContestantManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/SettingsStore.h"
 
@@ -10,8 +11,24 @@ void TutorialManager::Awake() {
     instance = this;
 }
 
+bool TutorialManager::IsTutorialDone() {
+    return Platform::SettingsStore::Current().GetInt(tutorialDoneKey, 0) == 1;
+}
+
+void TutorialManager::StartTutorial() {
+    if (contestantManager)
+        contestantManager->ActivateContestants();
+    if (ammoCountBubble)
+        ammoCountBubble->SetActive(true);
+}
+
 void TutorialManager::OnBuildingCaptured() {
     Invoke([this] { EndTutorial(); }, endTutorialDelay);
+}
+
+void TutorialManager::OnContinueButton() {
+    instance = nullptr;
+    Platform::SceneManager::LoadScene(mainSceneName);
 }
 
 void TutorialManager::EndTutorial() {
@@ -33,4 +50,6 @@ TT_COMPONENT(Tutorial::TutorialManager) {
     type.Field("contestantManager", &TutorialManager::contestantManager);
     type.Field("endPanel", &TutorialManager::endPanel);
     type.Field("ammoCountBubble", &TutorialManager::ammoCountBubble);
+    type.Operation("StartTutorial", &TutorialManager::StartTutorial);
+    type.Operation("OnContinueButton", &TutorialManager::OnContinueButton);
 }

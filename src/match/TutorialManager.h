@@ -1,7 +1,8 @@
 #pragma once
-// Runs the tutorial scene. For now the part the buildings reach: a captured building ends the
-// tutorial two seconds of game time later, showing the end panel, hiding the paint counter and
-// remembering in the settings store that the tutorial is done.
+// Runs the tutorial scene: the start control wakes the contestants and shows the paint counter;
+// a captured building ends the tutorial two seconds of game time later, showing the end panel,
+// hiding the paint counter and remembering in the settings store that the tutorial is done; the
+// continue control leaves for the main scene.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -25,8 +26,15 @@ public:
     static constexpr float endTutorialDelay = 2.0f;
 
     void Awake() override;
+    // Only a stored 1 counts as done; no key, or any other value, means not yet.
+    static bool IsTutorialDone();
+    // Wakes every contestant, then shows the paint counter.
+    void StartTutorial();
     // Each capture, by anyone, arranges its own end call (two captures end it twice, harmlessly).
     void OnBuildingCaptured();
+    // Bound to the continue control: no tutorial manager is published any more, and the main
+    // scene is loaded (also before the tutorial has ended).
+    void OnContinueButton();
 
 private:
     void EndTutorial();

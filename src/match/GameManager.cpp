@@ -1,0 +1,109 @@
+#include "match/GameManager.h"
+
+#include "contestants/ContestantManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/services/Analytics.h"
+#include "presentation/LeaderboardPanel.h"
+#include "presentation/LosePanel.h"
+#include "presentation/TimePanel.h"
+
+void GameManager::Awake() {
+    instance = this;
+}
+
+void GameManager::Start() {
+    SetPlaceholder();
+}
+
+void GameManager::SetPlaceholder() {
+    if (!nameInput || !nameInput->placeholder)
+        return;
+    const std::string stored = Platform::SettingsStore::Current().GetString(playerNameKey, defaultPlayerName);
+    nameInput->placeholder->text = stored == defaultPlayerName ? placeholderForDefaultName : stored;
+}
+
+void GameManager::OnPlayerNameEntered() {
+    if (nameInput && !nameInput->text.empty())
+        Platform::SettingsStore::Current().SetString(playerNameKey, nameInput->text);
+}
+
+void GameManager::StartGame() {
+    if (startPanel)
+        startPanel->SetActive(false);
+    if (gamePanel)
+        gamePanel->SetActive(true);
+    if (contestantManager)
+        contestantManager->ActivateContestants();
+    StartRoutine(Countdown());
+    Platform::AnalyticsClient::Current().ProgressionEvent(Platform::ProgressionStatus::Start,
+                                                          progressionName);
+}
+
+Platform::Routine GameManager::Countdown() {
+    for (;;) {
+        if (timePassed >= gameDuration) {
+            if (timePanel)
+                timePanel->ShowTime(0);
+            EndGame(leaderboardPanel ? leaderboardPanel->GetPlayerRank() : 1);
+            co_return;
+        }
+        ++timePassed;
+        if (timePanel)
+            timePanel->ShowTime(gameDuration - timePassed);
+        co_await Platform::Seconds{1.0f};
+    }
+}
+
+void GameManager::EndGame(int rank) {
+    if (gamePanel)
+        gamePanel->SetActive(false);
+    if (rank == 1)
+        OpenWinPanel();
+    else
+        OpenLosePanel(rank);
+}
+
+void GameManager::OpenWinPanel() {
+    if (winPanel)
+        winPanel->SetActive(true);
+}
+
+void GameManager::OpenLosePanel(int rank) {
+    if (!losePanel)
+        return;
+    if (losePanel->text)
+        losePanel->text->text = LoseMessage(rank);
+    losePanel->gameObject().SetActive(true);
+}
+
+void GameManager::OnRestartButton() {
+    Platform::SceneManager::ReloadCurrentScene();
+}
+
+std::string GameManager::LoseMessage(int rank) {
+    std::string ordinal;
+    if (rank == 2)
+        ordinal = "2nd";
+    else if (rank == 3)
+        ordinal = "3rd";
+    else
+        ordinal = std::to_string(rank) + "th";
+    return "YOU FINISHED " + ordinal + "!";
+}
+
+TT_COMPONENT(GameManager) {
+    type.Field("winPanel", &GameManager::winPanel);
+    type.Field("startPanel", &GameManager::startPanel);
+    type.Field("gamePanel", &GameManager::gamePanel);
+    type.Field("losePanel", &GameManager::losePanel);
+    type.Field("leaderboardPanel", &GameManager::leaderboardPanel);
+    type.Field("timePanel", &GameManager::timePanel);
+    type.Field("nameInput", &GameManager::nameInput);
+    type.Field("contestantManager", &GameManager::contestantManager);
+    type.Field("gameDuration", &GameManager::gameDuration);
+    type.Operation("StartGame", &GameManager::StartGame);
+    type.Operation("OnPlayerNameEntered", &GameManager::OnPlayerNameEntered);
+    type.Operation("OnRestartButton", &GameManager::OnRestartButton);
+}
