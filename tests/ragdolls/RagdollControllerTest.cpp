@@ -113,6 +113,10 @@ TEST_F(Controllers, TheOverrideKeepsTheFacingUntilTheNextMoveAfterItIsOff) {
 TEST(ShootingLayer, BlendsTowardsItsTargetAndFiresTheTriggers) {
     Engine engine;
     GameObject* o = engine.scene().CreateObject("Character");
+    // A few bones of the rig for the clips to pose.
+    Transform* bone = &o->transform();
+    for (const char* name : {"Body", "Hips", "Torso", "ArmUpperR"})
+        bone = &engine.scene().CreateObject(name, bone)->transform();
     auto* animator = o->AddComponent<Animator>();
     animator->SetController("Character");
     auto* anim = o->AddComponent<RagdollAnimationController>();

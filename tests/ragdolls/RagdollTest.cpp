@@ -135,6 +135,10 @@ class MovingFlag : public ::testing::Test {
 protected:
     template <class R> R* Animated(const char* name) {
         R* r = scene.Character<R>(name, {});
+        // A few bones of the rig for the clips to pose.
+        Transform* bone = &r->transform();
+        for (const char* bname : {"Body", "Hips", "Torso", "ArmUpperR"})
+            bone = &scene.engine.scene().CreateObject(bname, bone)->transform();
         auto* animator = r->gameObject().template AddComponent<Platform::Animator>();
         animator->SetController("Character");
         auto* anim = r->gameObject().template AddComponent<RagdollAnimationController>();
