@@ -1,14 +1,20 @@
 #pragma once
 // Stand-ins for the match-flow tests: a fresh in-memory settings store, analytics and
-// social-network clients that record what the game asks of them, and a guard that puts the time
-// scale back to 1. Each installs itself for its own lifetime only.
+// social-network clients that record what the game asks of them, a temporary assets folder, a
+// contestant that counts its activations, and a guard that puts the time scale back to 1. Each installs
+// itself for its own lifetime only.
+#include "contestants/Contestant.h"
+#include "platform/core/Assets.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialClient.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -53,6 +59,39 @@ public:
     int activations = 0;
     std::function<void()> initComplete;
     std::function<void(bool)> hideOrShow;
+};
+
+// A temporary assets folder, in use for its lifetime: scene files written by the test, or copied
+// from the real assets.
+struct TempAssets {
+    std::filesystem::path root;
+    std::filesystem::path previous = Platform::Assets::Root();
+    TempAssets() {
+        static int n = 0;
+        root = std::filesystem::temp_directory_path() /
+               ("towertint-match-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::filesystem::create_directories(root / "scenes");
+        Platform::Assets::SetRoot(root);
+    }
+    ~TempAssets() {
+        Platform::Assets::SetRoot(previous);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void WriteScene(const std::string& name, const std::string& text) const {
+        std::ofstream(root / "scenes" / (name + ".json")) << text;
+    }
+    void CopyRealScene(const std::string& name) const {
+        std::filesystem::copy_file(previous / "scenes" / (name + ".json"),
+                                   root / "scenes" / (name + ".json"));
+    }
+};
+
+// A contestant that only counts its activations.
+class CountingContestant : public Gameplay::ContestantBase::Contestant {
+public:
+    int activations = 0;
+    void Activate() override { ++activations; }
 };
 
 struct TimeScaleGuard {

@@ -9,49 +9,32 @@
 #include "match/SceneMaster.h"
 #include "match/StartPanel.h"
 #include "match/TutorialManager.h"
-#include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 using namespace Platform;
 using namespace MatchTest;
 using SceneManagement::SceneMaster;
 using Tutorial::TutorialManager;
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// An assets folder holding the real entry scene and one-object stand-ins of the tutorial and main
-// scenes, so a load shows where the router sent the player without building a whole map.
-struct RoutingAssets {
-    fs::path root;
-    fs::path previous = Assets::Root();
+// The real entry scene beside one-object stand-ins of the tutorial and main scenes, so a load
+// shows where the router sent the player without building a whole map.
+struct RoutingAssets : TempAssets {
     RoutingAssets() {
-        static int n = 0;
-        root = fs::temp_directory_path() /
-               ("towertint-routing-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        fs::create_directories(root / "scenes");
-        fs::copy_file(previous / "scenes" / "Entry.json", root / "scenes" / "Entry.json");
-        for (const char* name : {"Tutorial", "Main"})
-            std::ofstream(root / "scenes" / (std::string(name) + ".json"))
-                << R"({ "scene": ")" << name << R"(", "objects": [ { "name": ")" << name << R"(Root" } ] })";
-        Assets::SetRoot(root);
-    }
-    ~RoutingAssets() {
-        Assets::SetRoot(previous);
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        CopyRealScene("Entry");
+        for (std::string name : {"Tutorial", "Main"})
+            WriteScene(name,
+                       R"({ "scene": ")" + name + R"(", "objects": [ { "name": ")" + name + R"(Root" } ] })");
     }
 };
 
@@ -96,13 +79,6 @@ TEST(SceneRouting, OnlyAStoredOneSendsTheEntrySceneToTheMainScene) {
 }
 
 namespace {
-
-// A contestant that only counts its activations.
-class CountingContestant : public Gameplay::ContestantBase::Contestant {
-public:
-    int activations = 0;
-    void Activate() override { ++activations; }
-};
 
 struct TutorialScene {
     SettingsScope settings;
