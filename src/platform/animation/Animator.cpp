@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace Platform {
 
@@ -418,8 +417,8 @@ void Animator::LateUpdate() {
         const float w = li == 0 ? 1.0f : run.weight;
         if (w <= 0)
             continue;
-        std::memset(covA_.data(), 0, covA_.size());
-        std::memset(covB_.data(), 0, covB_.size());
+        std::fill(covA_.begin(), covA_.end(), 0);
+        std::fill(covB_.begin(), covB_.end(), 0);
         if (run.fading)
             Sample(run, run.previous, bufA_, covA_);
         Sample(run, run.current, bufB_, covB_);
