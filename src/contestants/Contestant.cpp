@@ -5,6 +5,7 @@
 #include "control/FollowersMotor.h"
 #include "libraries/ColorLibrary.h"
 #include "map/Building.h"
+#include "map/Floor.h"
 #include "ragdolls/FollowerRagdoll.h"
 #include "ragdolls/Ragdoll.h"
 
@@ -109,6 +110,82 @@ Platform::Vec3 Contestant::GetMiddlePosition() const {
 void Contestant::StartShooting(MapBase::Buildings::Building& building) {
     isShooting_ = true;
     lastAttackedBuilding = &building;
+    // The first stretch runs inside StartRoutine, before the handle is stored: a run that ends
+    // there finds the previous handle (or none) when it calls EndShooting.
+    shootingCoroutine = StartRoutine(Shooting(Platform::Ref<MapBase::Buildings::Building>(&building)));
+}
+
+Platform::Routine Contestant::Shooting(Platform::Ref<MapBase::Buildings::Building> building) {
+    using MapBase::Buildings::Floor;
+    std::vector<Platform::Ref<Floor>> floors;
+    std::vector<Platform::Ref<RagdollBase::Ragdoll>> ragdollsWithAmmo;
+    ragdollsWithAmmo.reserve(ragdolls.size());
+    while (building) {
+        // Pass set-up: the free floors, the paint and the characters holding some, as they are now.
+        floors = building->GetAvailableFloors(contestantIndex);
+        const int totalAmmo = TotalAmmo();
+        ragdollsWithAmmo.clear();
+        for (const auto& ragdoll : ragdolls)
+            if (ragdoll && ragdoll->Ammo() > 0)
+                ragdollsWithAmmo.push_back(ragdoll);
+        int ragdollCount = static_cast<int>(ragdollsWithAmmo.size());
+        if (ragdollCount == 0)
+            break;
+        int i = 0;
+        std::size_t floorIndex = 0;
+        int cycleCount = 1;
+        bool finished = false;
+        while (i < totalAmmo) {
+            if (floorIndex >= floors.size()) {
+                // Worked through: read the floors again; this step throws nothing but counts.
+                if (!building)
+                    break;
+                floors = building->GetAvailableFloors(contestantIndex);
+                if (floors.empty()) {
+                    finished = true;
+                    break;
+                }
+                floorIndex = 0;
+                ++i;
+                continue;
+            }
+            if (static_cast<float>(i) / static_cast<float>(ragdollCount) >= static_cast<float>(cycleCount)) {
+                ++cycleCount;
+                co_await Platform::Seconds{ragdollCount == 1 ? singleTurnPause : crowdTurnPause};
+            }
+            const std::size_t pick = static_cast<std::size_t>(i % ragdollCount);
+            RagdollBase::Ragdoll* ragdoll = ragdollsWithAmmo[pick].Get();
+            Floor* floor = floors[floorIndex].Get();
+            if (!floor) {
+                ++floorIndex; // floors live as long as the scene; a missing one is passed over
+                continue;
+            }
+            if (ragdoll && ragdoll->GetAvailableAmmoCount() > 0) {
+                SetRagdollShootTarget(*ragdoll, *floor);
+                ++floorIndex;
+                co_await Platform::Seconds{throwInterval};
+                ++i;
+                continue;
+            }
+            // No paint free for a throw: the character sits out the rest of the pass.
+            ragdollsWithAmmo.erase(ragdollsWithAmmo.begin() + static_cast<std::ptrdiff_t>(pick));
+            --ragdollCount;
+            if (ragdollCount == 0) {
+                finished = true;
+                break;
+            }
+        }
+        // A new pass follows at once while paint remains. A total below zero would be a miscount;
+        // it ends the run rather than repeat passes that never wait.
+        if (finished || !building || TotalAmmo() <= 0)
+            break;
+    }
+    EndShooting(false);
+}
+
+void Contestant::SetRagdollShootTarget(RagdollBase::Ragdoll& ragdoll, MapBase::Buildings::Floor& floor) {
+    floor.CaptureFloor(contestantIndex);
+    ragdoll.PrepareForThrow(floor);
 }
 
 void Contestant::EndShooting(bool abort) {

@@ -2,11 +2,10 @@
 // One side of the match: the player or a computer opponent, the hub of its crowd. It keeps the
 // contestant's paint total, wires its crowd to the followers motor and the ammo distributor on
 // its first frame, receives every pickup one of its characters touches, and takes in the
-// neutral characters of a building it has captured.
-//
-// Later work adds the shooting sequence against a building: the routine that claims the free
-// floors one by one for the characters holding paint. Until then StartShooting records the
-// building and the shooting state, and EndShooting ends it and settles the crowd's throws.
+// neutral characters of a building it has captured, and runs the shooting sequence against a
+// building: a routine that claims the free floors from the ground up, one for each throw of the
+// characters holding paint in turn, with short pauses between throws and a longer one after
+// every full turn of the crowd.
 #include "platform/core/Callback.h"
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
@@ -29,7 +28,8 @@ class PaintAmmo;
 }
 namespace Gameplay::MapBase::Buildings {
 class Building;
-}
+class Floor;
+} // namespace Gameplay::MapBase::Buildings
 
 namespace Gameplay::ContestantBase {
 
@@ -72,8 +72,18 @@ public:
     // The mean world position of the crowd.
     Platform::Vec3 GetMiddlePosition() const;
 
+    // Starts a new run of the shooting routine at `building` (also while a run is active: only
+    // the newer handle is kept). A run that finds nothing to do ends inside this call.
     void StartShooting(MapBase::Buildings::Building& building);
+    // Stops the run; with `abort`, every throw prepared and not yet released is cancelled.
+    // Every character leaves its shooting pose.
     void EndShooting(bool abort);
+
+    // Pauses of the shooting routine, in seconds of game time: after each throw, and after a
+    // full turn of the characters (a crowd of one, or several).
+    static constexpr float throwInterval = 0.2f;
+    static constexpr float singleTurnPause = 0.25f;
+    static constexpr float crowdTurnPause = 0.35f;
 
     void OpenRagdollCrown();
     void CloseRagdollCrown();
@@ -111,6 +121,10 @@ public:
 
 private:
     void PrepareRagdolls();
+    // One run of the shooting sequence against `building`, passes repeated while paint remains.
+    Platform::Routine Shooting(Platform::Ref<MapBase::Buildings::Building> building);
+    // Claims the floor for this contestant and prepares the character's throw at it.
+    void SetRagdollShootTarget(RagdollBase::Ragdoll& ragdoll, MapBase::Buildings::Floor& floor);
     void InitializeFollowersMotor();
     void InitializeAmmoDistributor();
 

@@ -1,12 +1,11 @@
 #pragma once
-// Keeps a contestant's crowd together behind its leader.
-//
-// For now it holds what the contestant wires into it: the leader and the followers in the order
-// they joined. Later work adds the steering step that every frame pulls each follower towards
-// the leader when it trails and pushes it away when it crowds the leader.
+// Keeps a contestant's crowd together behind its leader: every frame each follower gets a
+// movement vector that pulls it towards the leader when it trails and pushes it away when it
+// crowds the leader. Each follower reacts to the leader alone; the height difference is kept.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Vec3.h"
 
 #include <vector>
 
@@ -28,6 +27,18 @@ public:
     void SetLeader(Platform::GameObject* leader);
     void AddFollower(RagdollBase::FollowerRagdoll& follower);
     void AddFollowers(const std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>>& followers);
+
+    // The steering step, for every follower in the order they joined.
+    void Update() override;
+
+private:
+    // Towards the leader, as long as the distance.
+    static Platform::Vec3 CalculateFollowLeaderVector(const RagdollBase::FollowerRagdoll& follower,
+                                                      const Platform::GameObject& leader);
+    // Away from the leader, of length one over the distance. A follower standing on the leader
+    // gets a push of length one straight behind the leader instead of an undefined vector.
+    static Platform::Vec3 CalculateAvoidLeaderVector(const RagdollBase::FollowerRagdoll& follower,
+                                                     const Platform::GameObject& leader);
 };
 
 } // namespace Gameplay::Motors

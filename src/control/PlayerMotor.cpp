@@ -3,7 +3,27 @@
 #include "platform/core/FieldCodec.h"
 #include "ragdolls/PlayerRagdoll.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace Gameplay::Motors {
+
+Platform::Vec3 PlayerMotor::StickToWorld(float h, float v, float cameraRotationYDeg) {
+    // Direction only: normalised first (zero when centred), then turned about the vertical axis.
+    const Platform::Vec3 d = Platform::Vec3{h, 0.0f, v}.Normalized();
+    const float theta = cameraRotationYDeg * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    return {d.x * c + d.z * s, 0.0f, -d.x * s + d.z * c};
+}
+
+void PlayerMotor::Update() {
+    if (!playerRagdoll)
+        return;
+    const float h = joystick ? joystick->Horizontal() : 0.0f;
+    const float v = joystick ? joystick->Vertical() : 0.0f;
+    playerRagdoll->MoveRagdoll(StickToWorld(h, v, cameraRotationY));
+}
 
 void PlayerMotor::SetRotation(Platform::Vec3 rotationVector) {
     if (playerRagdoll)
@@ -14,6 +34,7 @@ void PlayerMotor::SetRotation(Platform::Vec3 rotationVector) {
 
 TT_COMPONENT(Gameplay::Motors::PlayerMotor) {
     using Gameplay::Motors::PlayerMotor;
+    type.Field("joystick", &PlayerMotor::joystick);
     type.Field("playerRagdoll", &PlayerMotor::playerRagdoll);
     type.Field("cameraRotationY", &PlayerMotor::cameraRotationY);
 }

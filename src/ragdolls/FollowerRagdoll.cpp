@@ -1,8 +1,24 @@
 #include "ragdolls/FollowerRagdoll.h"
 
 #include "contestants/Contestant.h"
+#include "map/Building.h"
+#include "map/Floor.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Gameplay::RagdollBase {
+
+namespace {
+
+// The top of an arc stays at least this far above the start and above the landing height.
+constexpr float kMinArcClearance = 0.5f;
+
+} // namespace
 
 void FollowerRagdoll::MoveRagdoll(Platform::Vec3 moveVector) {
     if (followerRagdollController)
@@ -18,16 +34,92 @@ void FollowerRagdoll::RotateRagdoll(Platform::Vec3 rotationVector) {
     followerRagdollController->SetRotationVector(rotationVector);
 }
 
-void FollowerRagdoll::LaunchTowards(Platform::Vec3 target, float /*heigth*/) {
-    // The jump aims half the horizontal distance again beyond the target, at its height.
+void FollowerRagdoll::LaunchTowards(Platform::Vec3 target, float heigth) {
+    onAir = true;
+    if (rb) {
+        rb->useGravity = true;
+        rb->freezePositionY = false; // released before the velocity, which keeps its rise
+    }
     const Platform::Vec3 p = transform().position();
     const Platform::Vec3 aim{target.x + 0.5f * (target.x - p.x), target.y,
                              target.z + 0.5f * (target.z - p.z)};
-    transform().SetPosition(aim);
+    if (rb)
+        rb->SetVelocity(CalculateLaunchVelocity(aim, heigth));
+    if (ragdollAnimationController)
+        ragdollAnimationController->TriggerJump();
+    // Without gravity pulling down (or without a body to fly) no arc comes back to the ground:
+    // the follower lands at once where the jump aims.
+    if (!rb || !(Platform::Physics::gravity().y < 0.0f)) {
+        transform().SetPosition(aim);
+        Land();
+    }
+}
+
+Platform::Vec3 FollowerRagdoll::CalculateLaunchVelocity(Platform::Vec3 target, float heigth) const {
+    const Platform::Vec3 p = transform().position();
+    const float g = Platform::Physics::gravity().y;
+    if (!(g < 0.0f))
+        return Platform::Vec3::Zero();
+    const float dy = target.y - p.y;
+    // The arc needs its top above the start (heigth > 0) and above the target (heigth > dy);
+    // a height that misses either is raised just enough, so the jump still comes down on the
+    // target instead of yielding no velocity at all.
+    float h = heigth;
+    if (!std::isfinite(h) || h < std::max(dy, 0.0f) + kMinArcClearance)
+        h = std::max({std::isfinite(h) ? h : 0.0f, dy + kMinArcClearance, kMinArcClearance});
+    const float tUp = std::sqrt(-2.0f * h / g);
+    const float tDown = std::sqrt(2.0f * (dy - h) / g);
+    const float t = tUp + tDown;
+    return {(target.x - p.x) / t, std::sqrt(-2.0f * g * h), (target.z - p.z) / t};
+}
+
+void FollowerRagdoll::OnCollisionEnter(const Platform::Collision& collision) {
+    if (onAir && collision.gameObject && collision.gameObject->CompareTag(groundTag))
+        Land();
+}
+
+void FollowerRagdoll::Land() {
+    onAir = false;
+    if (ragdollAnimationController)
+        ragdollAnimationController->TriggerLand();
+    OnLand();
+}
+
+void FollowerRagdoll::OnLand() {
+    if (rb) {
+        rb->useGravity = false;
+        rb->freezePositionY = true;
+        rb->drag = landedDrag;
+    }
     if (contestant)
         contestant->AddRagdoll(*this);
+    // Standing at the height of the crowd's parent.
     const Platform::Vec3 local = transform().localPosition();
     transform().SetLocalPosition({local.x, 0.0f, local.z});
+}
+
+void FollowerRagdoll::OnTriggerStay(Platform::Collider& other) {
+    const MapBase::Buildings::Building* building =
+        other.gameObject().GetComponent<MapBase::Buildings::Building>();
+    if (!building)
+        return;
+    // The second floor from the bottom; a one-floor building offers only its ground floor.
+    const auto& floors = building->Floors();
+    if (floors.empty())
+        return;
+    const MapBase::Buildings::Floor* floor = floors.size() > 1 ? floors[1].Get() : floors[0].Get();
+    if (!floor)
+        return;
+    const Platform::Vec3 p = transform().position();
+    const Platform::Vec3 a = floor->GetClosestFacePositon(p);
+    RotateRagdoll({a.x - p.x, 0.0f, a.z - p.z});
+}
+
+void FollowerRagdoll::OnTriggerExit(Platform::Collider& other) {
+    if (!other.gameObject().GetComponent<MapBase::Buildings::Building>())
+        return;
+    if (followerRagdollController)
+        followerRagdollController->SetRotationOverride(false);
 }
 
 } // namespace Gameplay::RagdollBase

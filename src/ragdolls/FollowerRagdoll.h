@@ -1,12 +1,10 @@
 #pragma once
 // A character of a crowd other than its leader, also a neutral character waiting on a roof until
 // a contestant captures the building. It keeps the base handling of pickups and passes its
-// movement to its controller.
-//
-// Later work adds the jump from the roof (gravity and the vertical lock released, a ballistic
-// launch velocity, the jump and land animations, landing on "Ground") and the facing of a
-// building while the follower stands in its shooting area. Until then LaunchTowards lands the
-// character at once where its jump aims and it joins the crowd there.
+// movement to its controller. A released neutral character jumps from the roof on a ballistic
+// arc towards its new crowd and joins it when it lands on the ground. Inside a building's
+// shooting area a follower faces the building, like its leader.
+#include "platform/core/Vec3.h"
 #include "platform/physics/Rigidbody.h"
 #include "ragdolls/FollowerRagdollController.h"
 #include "ragdolls/Ragdoll.h"
@@ -17,15 +15,34 @@ class FollowerRagdoll : public Ragdoll {
 public:
     Platform::Ref<Controllers::FollowerRagdollController> followerRagdollController;
     Platform::Ref<Platform::Rigidbody> rb;
+    // From the launch until the landing.
     bool onAir = false;
     static constexpr float moveAnimationTresholdSquared = 0.01f;
+    // Drag of a landed follower, so that the jump's horizontal speed dies away.
+    static constexpr float landedDrag = 2.0f;
+    // The tag of the colliders a jump may land on.
+    static constexpr const char* groundTag = "Ground";
 
     // The movement, of any length; the moving flag is on while its squared length exceeds
     // moveAnimationTresholdSquared.
     void MoveRagdoll(Platform::Vec3 moveVector);
     void RotateRagdoll(Platform::Vec3 rotationVector);
-    // Sends a character released by a captured building towards `target`, the crowd's middle.
+    // Jumps towards `target` (the crowd's middle), rising `heigth` above the start, and lands
+    // half the horizontal distance again beyond it, at the target's height.
     void LaunchTowards(Platform::Vec3 target, float heigth);
+
+    // Landing: only "Ground" ends a jump.
+    void OnCollisionEnter(const Platform::Collision& collision) override;
+    // Inside a building's shooting area: faces the building's second floor.
+    void OnTriggerStay(Platform::Collider& other) override;
+    void OnTriggerExit(Platform::Collider& other) override;
+
+private:
+    // The velocity that rises `heigth` above the follower and comes down on `target` at constant
+    // horizontal speed. Inputs the arc cannot meet (see the source) are brought within reach.
+    Platform::Vec3 CalculateLaunchVelocity(Platform::Vec3 target, float heigth) const;
+    void Land();
+    void OnLand();
 };
 
 } // namespace Gameplay::RagdollBase

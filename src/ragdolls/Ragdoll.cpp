@@ -56,10 +56,14 @@ void Ragdoll::PrepareForThrow(MapBase::Buildings::Floor& target) {
     ammoToShoot += 1;
     const Platform::Vec3 p = transform().position();
     const Platform::Vec3 a = target.GetClosestFacePositon(p);
+    if (bulletThrower)
+        bulletThrower->Prepare(contestant ? contestant->contestantIndex : -1, a, target);
     LookRotation({a.x - p.x, 0.0f, a.z - p.z});
 }
 
 void Ragdoll::AbortThrow() {
+    if (bulletThrower)
+        bulletThrower->Abort();
     ammoToShoot = 0;
 }
 

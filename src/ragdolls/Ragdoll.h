@@ -3,11 +3,9 @@
 // follower (also the neutral characters waiting on roofs). It ties the character to its
 // contestant and paints it, reports the contestant's pickups that touch the character's trigger
 // volume, keeps the character's paint count together with the contestant's total, and performs
-// the character's share of a throw.
-//
-// Later work adds the bullet thrower: arming a bullet in the hand when a throw is prepared
-// (which also starts the throwing animation) and cancelling it on an abort. Until then a
-// prepared throw reserves its paint and turns the character, and OnBulletThrowed settles it.
+// the character's share of a throw: it reserves the paint, arms its bullet thrower (which starts
+// the throwing animation) and faces the target at once; an abort cancels the armed bullet.
+#include "ammo/BulletThrower.h"
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
@@ -36,6 +34,7 @@ public:
     int Ammo() const { return ammo_; }
 
     Platform::Ref<Platform::MeshRenderer> meshRenderer;
+    Platform::Ref<BulletThrower> bulletThrower;
     // Where a received pickup flies to and is parented under.
     Platform::Ref<Platform::GameObject> ammoCollectPoint;
     Platform::Ref<Bag> bag;
@@ -61,9 +60,10 @@ public:
     void RecieveAmmo(Shooting::PaintAmmo& paintAmmo);
     // A bullet has left the hand: the paint is spent.
     void OnBulletThrowed();
-    // Reserves one unit for a throw at `target` and faces the target's nearest face at once.
+    // Reserves one unit for a throw at `target`, arms the thrower at the target's face nearest
+    // to the character and faces that face at once.
     void PrepareForThrow(MapBase::Buildings::Floor& target);
-    // Releases every reserved unit; no paint is spent.
+    // Cancels the armed throw and releases every reserved unit; no paint is spent.
     void AbortThrow();
     int GetAvailableAmmoCount() const { return ammo_ - ammoToShoot; }
     void PlayShootingAnimation();
@@ -79,6 +79,7 @@ public:
         using Platform::GameObject;
         using Platform::Ref;
         type.Field("meshRenderer", static_cast<Ref<Platform::MeshRenderer> T::*>(&Ragdoll::meshRenderer));
+        type.Field("bulletThrower", static_cast<Ref<BulletThrower> T::*>(&Ragdoll::bulletThrower));
         type.Field("ammoCollectPoint", static_cast<Ref<GameObject> T::*>(&Ragdoll::ammoCollectPoint));
         type.Field("bag", static_cast<Ref<Bag> T::*>(&Ragdoll::bag));
         type.Field("ragdollAnimationController",
