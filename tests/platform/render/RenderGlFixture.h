@@ -10,11 +10,34 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace RenderTest {
+
+// Mesa unloads its GL driver when the shared window closes at exit and leaves a few hundred
+// bytes behind that the leak checker can then no longer attribute. Taking one more reference
+// to every loaded driver keeps it resident, so its memory stays reachable and only our own
+// leaks are reported.
+inline void KeepGlDriversLoaded() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 struct Pixel {
     int r, g, b;
@@ -26,6 +49,7 @@ protected:
         window_ = Platform::Window::Open();
         if (!window_)
             GTEST_SKIP() << "no GL ES 3.0 context: " << Platform::Window::LastError();
+        KeepGlDriversLoaded();
         window_->SetSize(160, 120);
         window_->DrawableSize(width_, height_);
         Platform::Input::SetScreenSize({static_cast<float>(width_), static_cast<float>(height_)});
