@@ -3,8 +3,10 @@
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/Random.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/SettingsStore.h"
 
 #include <SDL.h>
@@ -32,12 +34,37 @@ std::filesystem::path DefaultSettingsPath() {
 } // namespace
 
 int App::RunHeadless(Engine& engine, const CommandLine& options) {
-    const long long frames = options.frames.value_or(600);
-    for (long long i = 0; i < frames; ++i)
+    // A driven run without a frame count goes on until the driver ends it (within a bound).
+    const long long frames = options.frames.value_or(options.autopilot ? kDrivenRunFrameLimit : 600);
+    const bool recordFrames = !options.reportFile.empty();
+    long long ran = 0;
+    while (ran < frames) {
+        const auto tickStart = std::chrono::steady_clock::now();
         engine.Tick(options.dt);
-    std::printf("frames=%lld gameTime=%.3f objects=%zu scene=%s\n", frames, Time::timeAsDouble(),
+        if (recordFrames)
+            RunReport::RecordFrame(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
+                    .count());
+        ++ran;
+        if (LaunchOptions::ExitRequested())
+            break;
+    }
+    std::printf("frames=%lld gameTime=%.3f objects=%zu scene=%s\n", ran, Time::timeAsDouble(),
                 engine.scene().ObjectCount(), engine.sceneName().c_str());
     return 0;
+}
+
+bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed) {
+    if (options.reportFile.empty())
+        return true;
+    const nlohmann::json report = RunReport::Build(
+        engine.sceneName(), static_cast<long long>(Time::frameCount()), Time::timeAsDouble(), windowed);
+    std::string error;
+    if (!RunReport::Write(options.reportFile, report, error)) {
+        std::fprintf(stderr, "towertint: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 int App::Main(int argc, char** argv) {
@@ -66,6 +93,13 @@ int App::Main(int argc, char** argv) {
     SettingsStore::SetCurrent(&settings);
 
     const bool windowed = !options.headless && WindowLoop::Available(options);
+    LaunchOptions launch;
+    launch.autopilot = options.autopilot;
+    launch.reportFile = options.reportFile;
+    launch.headless = !windowed;
+    LaunchOptions::Set(launch);
+    LaunchOptions::ClearExitRequest();
+    RunReport::ClearFrames();
     int status = 0;
     {
         Engine engine;
@@ -84,6 +118,9 @@ int App::Main(int argc, char** argv) {
                 std::fprintf(stderr, "towertint: no window available; running headless\n");
             status = RunHeadless(engine, options);
         }
+        // The report shows the last scene as it stands, so it is written before it goes.
+        if (status == 0 && !WriteReport(engine, options, windowed))
+            status = 1;
         engine.scene().DestroyEverything();
         for (auto& m : modules)
             engine.RemoveModule(*m);

@@ -4,11 +4,14 @@
 #include "platform/core/AppEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/RunReport.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -112,6 +115,7 @@ public:
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         long long frame = 0;
         int status = 0;
+        const bool recordFrames = !options_.reportFile.empty();
         while (!quit_ && (frames < 0 || frame < frames)) {
             const Uint64 now = SDL_GetPerformanceCounter();
             const float elapsed = static_cast<float>(static_cast<double>(now - last) / freq);
@@ -127,11 +131,18 @@ public:
             if (render)
                 render->SetFrameTime(elapsed * 1000.0f);
             const float dt = fixedStep ? options_.dt : std::min(elapsed, kMaxFrameStep);
+            const auto tickStart = std::chrono::steady_clock::now();
             engine_.Tick(dt);
+            if (recordFrames)
+                RunReport::RecordFrame(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
+                        .count());
             if (render)
                 render->EndFrame();
             ++frame;
-            const bool lastFrame = frames >= 0 && frame == frames;
+            // A driver that has played its run to the end stops the loop after this frame.
+            const bool exitRequested = LaunchOptions::ExitRequested();
+            const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
                     std::fprintf(stderr, "towertint: could not write screenshot %s\n",
@@ -140,6 +151,8 @@ public:
                 }
             }
             window_.Present();
+            if (exitRequested)
+                break;
         }
         engine_.SetRendering(false);
         for (auto& [id, c] : controllers_)

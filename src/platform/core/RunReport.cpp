@@ -1,0 +1,118 @@
+#include "platform/core/RunReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace Platform {
+
+int RunReport::AddSection(std::string name, SectionWriter writer) {
+    const int id = nextId_++;
+    sections_.push_back({id, std::move(name), std::move(writer)});
+    return id;
+}
+
+void RunReport::RemoveSection(int id) {
+    std::erase_if(sections_, [id](const Section& s) { return s.id == id; });
+}
+
+void RunReport::RecordFrame(double milliseconds) {
+    if (std::isfinite(milliseconds) && milliseconds >= 0)
+        frames_.push_back(milliseconds);
+}
+
+void RunReport::ClearFrames() {
+    frames_.clear();
+}
+
+double RunReport::Percentile(std::vector<double> samples, double p) {
+    if (samples.empty() || !(p > 0))
+        return 0;
+    p = std::min(p, 100.0);
+    const std::size_t n = samples.size();
+    // Nearest rank: ceil(p / 100 * n), 1-based.
+    std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(n) - 1e-9));
+    rank = std::clamp<std::size_t>(rank, 1, n);
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(rank - 1), samples.end());
+    return samples[rank - 1];
+}
+
+double RunReport::Median(std::vector<double> samples) {
+    if (samples.empty())
+        return 0;
+    const std::size_t n = samples.size();
+    const auto mid = samples.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(samples.begin(), mid, samples.end());
+    const double upper = *mid;
+    if (n % 2 == 1)
+        return upper;
+    const double lower = *std::max_element(samples.begin(), mid);
+    return (lower + upper) / 2;
+}
+
+FrameTimeFigures RunReport::Figures() {
+    FrameTimeFigures f;
+    f.samples = frames_.size();
+    if (frames_.empty())
+        return f;
+    f.medianMs = Median(frames_);
+    f.p99Ms = Percentile(frames_, 99);
+    f.maxMs = *std::max_element(frames_.begin(), frames_.end());
+    double sum = 0;
+    for (double v : frames_)
+        sum += v;
+    f.meanMs = sum / static_cast<double>(frames_.size());
+    return f;
+}
+
+nlohmann::json RunReport::Build(const std::string& scene, long long frames, double gameTime,
+                                bool includesRendering) {
+    nlohmann::json report = nlohmann::json::object();
+    report["scene"] = scene;
+    report["frames"] = frames;
+    report["gameTime"] = gameTime;
+    const FrameTimeFigures f = Figures();
+    report["frameTime"] = {{"samples", f.samples}, {"medianMs", f.medianMs},
+                           {"p99Ms", f.p99Ms},     {"maxMs", f.maxMs},
+                           {"meanMs", f.meanMs},   {"includesRendering", includesRendering}};
+    // Writers may add or remove sections while running; work on a copy.
+    const std::vector<Section> sections = sections_;
+    for (const Section& s : sections)
+        if (s.writer)
+            report[s.name] = s.writer();
+    return report;
+}
+
+bool RunReport::Write(const std::string& path, const nlohmann::json& report, std::string& error) {
+    // Written beside the target and then renamed over it, so a failed write never leaves a
+    // half report in place of an earlier whole one.
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot open " + temporary.string() + " for writing";
+            return false;
+        }
+        out << report.dump(2) << '\n';
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        error = "cannot replace " + path + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Platform

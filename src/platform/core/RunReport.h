@@ -1,0 +1,69 @@
+#pragma once
+// The report of one run, written as JSON when the program ends (--report FILE.json): the scene,
+// the frames, the game time and figures of the time each frame's simulation took, plus the
+// sections that modules add. A module registers a section writer (a name and a function that
+// fills that section) and the app calls every writer once, at exit, while the last scene still
+// exists, so each section shows the final state.
+//
+//   {
+//     "scene": "Main", "frames": 20000, "gameTime": 333.3,
+//     "frameTime": { "samples": 20000, "medianMs": 0.9, "p99Ms": 2.1, "maxMs": 7.5, "meanMs": 1.0,
+//                    "includesRendering": false },
+//     "<section>": { ... }
+//   }
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct FrameTimeFigures {
+    std::size_t samples = 0;
+    double medianMs = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+    double meanMs = 0;
+};
+
+class RunReport {
+public:
+    using SectionWriter = std::function<nlohmann::json()>;
+
+    // Adds a section; returns an id for RemoveSection. A later section of the same name
+    // replaces the earlier one in the report.
+    static int AddSection(std::string name, SectionWriter writer);
+    static void RemoveSection(int id);
+
+    // One frame's simulation time in milliseconds (non-finite or negative samples are ignored).
+    static void RecordFrame(double milliseconds);
+    static void ClearFrames();
+    static std::size_t FrameCount() { return frames_.size(); }
+    // Median and 99th percentile (nearest rank: the smallest sample with at least 99 percent of
+    // all samples at or below it), maximum and mean of the recorded frames; all 0 without any.
+    static FrameTimeFigures Figures();
+    // The nearest-rank percentile (0 < p <= 100) of `samples`; 0 for no samples. The median is the
+    // mean of the two middle samples of an even count.
+    static double Percentile(std::vector<double> samples, double p);
+    static double Median(std::vector<double> samples);
+
+    // The whole report: the run's own keys, then every section.
+    static nlohmann::json Build(const std::string& scene, long long frames, double gameTime,
+                                bool includesRendering);
+    // Writes `report` to `path` (the folder must exist); false with a message on failure.
+    static bool Write(const std::string& path, const nlohmann::json& report, std::string& error);
+
+private:
+    struct Section {
+        int id;
+        std::string name;
+        SectionWriter writer;
+    };
+    static inline std::vector<Section> sections_;
+    static inline std::vector<double> frames_;
+    static inline int nextId_ = 1;
+};
+
+} // namespace Platform
