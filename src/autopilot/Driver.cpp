@@ -1,0 +1,371 @@
+#include "autopilot/Driver.h"
+
+#include "ammo/PaintAmmo.h"
+#include "contestants/ContestantManager.h"
+#include "contestants/Player.h"
+#include "control/PlayerMotor.h"
+#include "map/Building.h"
+#include "map/MapManager.h"
+#include "match/GameManager.h"
+#include "match/StartPanel.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Ui.h"
+#include "presentation/LosePanel.h"
+#include "ragdolls/Ragdoll.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace Autopilot {
+
+using Gameplay::ContestantBase::ContestantManager;
+using Gameplay::ContestantBase::Player;
+using Gameplay::MapBase::MapManager;
+using Gameplay::MapBase::Buildings::Building;
+using Platform::Vec2;
+using Platform::Vec3;
+
+namespace {
+
+// Operations of the controls the autopilot presses: the start control and the tutorial's
+// continue control. Restart controls are left alone, so a run ends on its result.
+bool IsStartOrContinue(const Platform::Button& button, bool& isContinue) {
+    for (const Platform::OperationRef& op : button.onClick) {
+        if (op.operation == "StartGame" || op.operation == "OnContinueButton") {
+            isContinue = op.operation == "OnContinueButton";
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T> std::vector<T*> ShownInScene() {
+    std::vector<T*> found;
+    Platform::Engine* engine = Platform::Engine::TryCurrent();
+    if (!engine)
+        return found;
+    for (Platform::Transform* root : engine->scene().roots())
+        if (root->gameObject().activeSelf())
+            root->gameObject().GetComponentsInChildren<T>(found, false);
+    std::erase_if(found, [](T* t) { return !t->isActiveAndEnabled(); });
+    return found;
+}
+
+Vec3 Flat(Vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
+
+float FlatDistance(Vec3 a, Vec3 b) {
+    return Flat(b - a).Magnitude();
+}
+
+Player* ThePlayer() {
+    ContestantManager* roster = ContestantManager::instance.Get();
+    if (!roster || roster->contestans.empty())
+        return nullptr;
+    return dynamic_cast<Player*>(roster->contestans[0].Get());
+}
+
+const char* GoalName(Driver::Goal g) {
+    switch (g) {
+    case Driver::Goal::Pickup:
+        return "pickup";
+    case Driver::Goal::Building:
+        return "building";
+    case Driver::Goal::LeaveArea:
+        return "leave area";
+    case Driver::Goal::None:
+        break;
+    }
+    return "none";
+}
+
+} // namespace
+
+Driver::Driver() : Driver(Tuning{}) {}
+
+Driver::Driver(Tuning tuning) : tuning_(tuning) {}
+
+Vec2 Driver::WorldToStick(Vec3 d, float cameraRotationYDeg) {
+    const Vec3 flat = Flat(d).Normalized();
+    const float theta = cameraRotationYDeg * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    // PlayerMotor turns (h, v) into (h c + v s, -h s + v c); this is the opposite turn.
+    return {flat.x * c - flat.z * s, flat.x * s + flat.z * c};
+}
+
+void Driver::Step(float dt) {
+    Platform::Engine* engine = Platform::Engine::TryCurrent();
+    if (!engine)
+        return;
+    if (!std::isfinite(dt) || dt < 0)
+        dt = 0;
+    if (engine->sceneName() != scene_)
+        OnSceneChanged(engine->sceneName());
+    WatchResult(dt);
+    PressControls(dt);
+    Steer(dt);
+}
+
+void Driver::OnSceneChanged(const std::string& name) {
+    scene_ = name;
+    scenesSeen_.push_back(name);
+    controlShownFor_ = 0;
+    controlSeen_ = false;
+    sinceScan_ = 1e9f;
+    result_.clear();
+    resultShownFor_ = 0;
+    goal_ = Goal::None;
+    goalBuilding_ = nullptr;
+    sincePlan_ = 1e9f;
+    idleInArea_ = leaveFor_ = stuckClock_ = dodgeFor_ = 0;
+    stick_ = {};
+    joystick_ = nullptr;
+}
+
+void Driver::WatchResult(float dt) {
+    GameManager* match = GameManager::instance.Get();
+    if (!match)
+        return;
+    if (result_.empty()) {
+        if (match->winPanel && match->winPanel->activeInHierarchy())
+            result_ = "win";
+        else if (match->losePanel && match->losePanel->gameObject().activeInHierarchy())
+            result_ = "lose";
+        return;
+    }
+    resultShownFor_ += dt;
+    if (!runEnded_ && resultShownFor_ >= tuning_.resultHold) {
+        runEnded_ = true;
+        if (tuning_.endRunAtResult)
+            Platform::LaunchOptions::RequestExit();
+    }
+}
+
+void Driver::PressControls(float dt) {
+    sinceScan_ += dt;
+    if (controlSeen_)
+        controlShownFor_ += dt;
+    if (sinceScan_ < tuning_.replanInterval)
+        return;
+    sinceScan_ = 0;
+
+    Platform::Button* control = nullptr;
+    bool isContinue = false;
+    for (Platform::Button* b : ShownInScene<Platform::Button>()) {
+        bool cont = false;
+        if (b->interactable && IsStartOrContinue(*b, cont)) {
+            control = b;
+            isContinue = cont;
+            break;
+        }
+    }
+    UI::StartPanel* panel = nullptr;
+    if (!control) {
+        // A start panel without a bound control of its own is started directly.
+        std::vector<UI::StartPanel*> panels = ShownInScene<UI::StartPanel>();
+        panel = panels.empty() ? nullptr : panels.front();
+    }
+    if (!control && !panel) {
+        controlSeen_ = false;
+        controlShownFor_ = 0;
+        return;
+    }
+    controlSeen_ = true;
+    if (controlShownFor_ < tuning_.pressDelay)
+        return;
+    controlSeen_ = false;
+    controlShownFor_ = 0;
+    if (control) {
+        if (control->Click())
+            ++(isContinue ? continuePresses_ : startPresses_);
+    } else {
+        panel->StartGame();
+        ++startPresses_;
+    }
+}
+
+void Driver::SetStick(Platform::Joystick* joystick, Vec2 value) {
+    stick_ = value;
+    if (joystick)
+        joystick->SetDriverInput(value);
+}
+
+void Driver::Steer(float dt) {
+    Player* player = ThePlayer();
+    Gameplay::Motors::PlayerMotor* motor = player ? player->playerMotor.Get() : nullptr;
+    Platform::Joystick* joystick = motor ? motor->joystick.Get() : nullptr;
+    if (joystick_ && joystick_.Get() != joystick)
+        joystick_->SetDriverInput({});
+    joystick_ = joystick;
+    Gameplay::RagdollBase::Ragdoll* leader = player ? player->LeaderRagdoll() : nullptr;
+    if (!joystick || !leader || !motor->isActiveAndEnabled() || !result_.empty()) {
+        SetStick(joystick, {});
+        return;
+    }
+
+    sincePlan_ += dt;
+    if (sincePlan_ >= tuning_.replanInterval) {
+        sincePlan_ = 0;
+        ChooseGoal(*player);
+    }
+    if (goal_ == Goal::None) {
+        SetStick(joystick, {});
+        stuckClock_ = 0;
+        return;
+    }
+
+    const Vec3 here = leader->transform().position();
+    // Not getting anywhere (a corner, a crowd in the way): step sideways for a moment.
+    stuckClock_ += dt;
+    if (stuckClock_ >= 1.2f) {
+        if (FlatDistance(here, stuckAnchor_) < 0.6f) {
+            dodgeFor_ = 0.6f;
+            dodgeSign_ = -dodgeSign_;
+        }
+        stuckAnchor_ = here;
+        stuckClock_ = 0;
+    }
+    Vec3 direction = Flat(NextWaypoint(here, goalPoint_) - here).Normalized();
+    if (dodgeFor_ > 0) {
+        dodgeFor_ -= dt;
+        direction = Vec3{direction.z * dodgeSign_, 0, -direction.x * dodgeSign_} + direction * 0.3f;
+    }
+    if (direction == Vec3::Zero()) {
+        SetStick(joystick, {});
+        return;
+    }
+    SetStick(joystick, WorldToStick(direction, motor->cameraRotationY));
+}
+
+void Driver::ChooseGoal(Player& player) {
+    Gameplay::RagdollBase::Ragdoll& leader = *player.LeaderRagdoll();
+    const Vec3 here = leader.transform().position();
+    const int ammo = player.TotalAmmo();
+    const int me = player.contestantIndex;
+
+    if (leaveFor_ > 0) {
+        leaveFor_ -= tuning_.replanInterval;
+        if (leaveFor_ > 0)
+            return;
+        goal_ = Goal::None;
+    }
+
+    if (leader.IsInsideShootingArea()) {
+        Building* b = goalBuilding_.Get();
+        const bool floorsLeft = b ? b->GetAvailableFloorCount(me) > 0 : false;
+        if (player.IsShooting()) {
+            idleInArea_ = 0;
+            goal_ = Goal::None;
+            return;
+        }
+        if (ammo > 0 && floorsLeft) {
+            // Throws should be under way; if none come, step out and in again.
+            idleInArea_ += tuning_.replanInterval;
+            if (idleInArea_ < tuning_.idleInAreaLimit) {
+                goal_ = Goal::None;
+                return;
+            }
+            idleInArea_ = 0;
+            goal_ = Goal::LeaveArea;
+            const Vec3 away = Flat(here - b->transform().position()).Normalized();
+            goalPoint_ = b->transform().position() +
+                         (away == Vec3::Zero() ? Vec3{0, 0, -1} : away) * (b->shootingRange + 3.0f);
+            leaveFor_ = 1.5f;
+            return;
+        }
+    }
+    idleInArea_ = 0;
+
+    // Paint first, while there is little of it and there are pickups to fetch.
+    const Gameplay::Shooting::PaintAmmo* nearestPickup = nullptr;
+    float pickupDistance = std::numeric_limits<float>::infinity();
+    const bool keepOnBuilding =
+        goal_ == Goal::Building && goalBuilding_ && ammo > 0 && goalBuilding_->GetAvailableFloorCount(me) > 0;
+    if (ammo < tuning_.ammoToAttack && !keepOnBuilding) {
+        for (Gameplay::Shooting::PaintAmmo* p : ShownInScene<Gameplay::Shooting::PaintAmmo>()) {
+            if (p->ContestantIndex() != me || !p->ammoCollider || !p->ammoCollider->enabled())
+                continue;
+            const float d = FlatDistance(here, p->transform().position());
+            if (d < pickupDistance) {
+                pickupDistance = d;
+                nearestPickup = p;
+            }
+        }
+    }
+    if (nearestPickup && (ammo == 0 || pickupDistance < 25.0f)) {
+        goal_ = Goal::Pickup;
+        goalPoint_ = nearestPickup->transform().position();
+        goalBuilding_ = nullptr;
+        return;
+    }
+    if (ammo == 0) {
+        goal_ = Goal::None;
+        return;
+    }
+
+    // Then the building that is quickest to gain floors at.
+    if (keepOnBuilding)
+        return;
+    MapManager* map = MapManager::instance.Get();
+    Building* best = nullptr;
+    float bestScore = std::numeric_limits<float>::infinity();
+    if (map) {
+        for (const auto& ref : map->buildings) {
+            Building* b = ref.Get();
+            if (!b)
+                continue;
+            const int free = b->GetAvailableFloorCount(me);
+            if (free <= 0)
+                continue;
+            const float d = FlatDistance(here, b->transform().position());
+            const float score = d / (1.0f + 0.35f * static_cast<float>(std::min(free, ammo)));
+            if (score < bestScore) {
+                bestScore = score;
+                best = b;
+            }
+        }
+    }
+    if (!best) {
+        goal_ = Goal::None;
+        return;
+    }
+    goal_ = Goal::Building;
+    goalBuilding_ = best;
+    const Vec3 centre = best->transform().position();
+    Vec3 side = Flat(here - centre).Normalized();
+    if (side == Vec3::Zero())
+        side = {0, 0, -1};
+    goalPoint_ = centre + side * (std::max(best->shootingRange, 4.0f) * 0.65f);
+}
+
+Vec3 Driver::NextWaypoint(Vec3 from, Vec3 to) {
+    if (Platform::NavMesh::CalculatePath(from, to, Platform::NavMesh::kAllAreas, path_) ==
+        Platform::NavMeshPathStatus::Invalid)
+        return to;
+    for (const Vec3& corner : path_)
+        if (FlatDistance(from, corner) > 0.5f)
+            return corner;
+    return to;
+}
+
+nlohmann::json Driver::Describe() const {
+    nlohmann::json j = nlohmann::json::object();
+    j["scenes"] = scenesSeen_;
+    j["startPresses"] = startPresses_;
+    j["continuePresses"] = continuePresses_;
+    j["goal"] = GoalName(goal_);
+    j["runEnded"] = runEnded_;
+    return j;
+}
+
+} // namespace Autopilot

@@ -1,0 +1,87 @@
+#include "autopilot/MatchReport.h"
+
+#include "contestants/Contestant.h"
+#include "contestants/ContestantManager.h"
+#include "contestants/Opponent.h"
+#include "map/MapManager.h"
+#include "match/GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
+#include "presentation/ContestantRank.h"
+#include "presentation/LeaderboardPanel.h"
+#include "presentation/LosePanel.h"
+
+#include <cmath>
+#include <string>
+
+namespace Autopilot {
+
+namespace {
+
+std::string NameOf(const Gameplay::ContestantBase::Contestant& c, std::size_t position,
+                   const UI::Leaderboard::LeaderboardPanel* board) {
+    if (board)
+        for (const auto& row : board->contestantRanks)
+            if (row && row->contestantIndex() == c.contestantIndex)
+                return row->contestantName;
+    if (const auto* opponent = dynamic_cast<const Gameplay::ContestantBase::Opponent*>(&c))
+        return opponent->contestantNickname();
+    if (position == 0)
+        return Platform::SettingsStore::Current().GetString(GameManager::playerNameKey,
+                                                            GameManager::defaultPlayerName);
+    return {};
+}
+
+} // namespace
+
+nlohmann::json MatchReport::Collect() {
+    nlohmann::json j = nlohmann::json::object();
+    Platform::Engine* engine = Platform::Engine::TryCurrent();
+    j["scene"] = engine ? engine->sceneName() : std::string();
+
+    const Gameplay::MapBase::MapManager* map = Gameplay::MapBase::MapManager::instance.Get();
+    const int total = map ? map->TotalFloorCount() : 0;
+    j["totalFloors"] = total;
+
+    GameManager* match = GameManager::instance.Get();
+    const UI::Leaderboard::LeaderboardPanel* board = match ? match->leaderboardPanel.Get() : nullptr;
+
+    nlohmann::json contestants = nlohmann::json::array();
+    if (const auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get()) {
+        for (std::size_t k = 0; k < roster->contestans.size(); ++k) {
+            const Gameplay::ContestantBase::Contestant* c = roster->contestans[k].Get();
+            if (!c)
+                continue;
+            const int index = c->contestantIndex;
+            int floors = 0;
+            if (map && index >= 0 &&
+                static_cast<std::size_t>(index) < map->floorCountsByContestantIndex.size())
+                floors = map->floorCountsByContestantIndex[static_cast<std::size_t>(index)];
+            const double share = total > 0 ? static_cast<double>(floors) / static_cast<double>(total) : 0.0;
+            contestants.push_back({{"index", index},
+                                   {"name", NameOf(*c, k, board)},
+                                   {"floors", floors},
+                                   {"share", share},
+                                   {"totalAmmo", c->TotalAmmo()},
+                                   {"crowdSize", c->Ragdolls().size()}});
+        }
+    }
+    j["contestants"] = std::move(contestants);
+
+    j["playerRank"] = board ? nlohmann::json(board->GetPlayerRank()) : nlohmann::json(nullptr);
+    nlohmann::json result = nullptr;
+    if (match) {
+        if (match->winPanel && match->winPanel->activeInHierarchy())
+            result = "win";
+        else if (match->losePanel && match->losePanel->gameObject().activeInHierarchy())
+            result = "lose";
+        j["matchStarted"] = match->startPanel ? !match->startPanel->activeSelf() : match->TimePassed() > 0;
+        j["timePassed"] = match->TimePassed();
+        j["gameDuration"] = match->gameDuration;
+    }
+    j["result"] = std::move(result);
+    return j;
+}
+
+} // namespace Autopilot

@@ -1,0 +1,23 @@
+#pragma once
+// The "match" section of the run report: the standings of the scene as it stands.
+//
+//   {
+//     "scene": "Main",
+//     "totalFloors": 62,
+//     "contestants": [ { "index": 0, "name": "You", "floors": 9, "share": 0.145, "totalAmmo": 4,
+//                        "crowdSize": 7 }, ... ],           roster order; share = floors / totalFloors
+//     "playerRank": 2,                                       the leaderboard's rank; null without one
+//     "result": "lose",                                      "win", "lose", or null while no result
+//                                                            panel is shown
+//     "matchStarted": true, "timePassed": 180, "gameDuration": 180      (scenes with a match)
+//   }
+#include <nlohmann/json.hpp>
+
+namespace Autopilot {
+
+class MatchReport {
+public:
+    static nlohmann::json Collect();
+};
+
+} // namespace Autopilot
