@@ -3,6 +3,7 @@
 // its pickups with the paint sum checked after every frame.
 #include "ammo/PaintAmmo.h"
 #include "ammo/PaintAmmoSpawner.h"
+#include "ammo/PaintBullet.h"
 #include "contestants/ContestantManager.h"
 #include "contestants/Opponent.h"
 #include "contestants/Player.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -112,6 +114,9 @@ TEST_F(CrowdScenario, ThePlayersCrowdWalksThroughItsPaintAndTheSumsHoldEveryFram
     auto* leader = static_cast<Gameplay::RagdollBase::PlayerRagdoll*>(player.LeaderRagdoll());
     int collected = 0;
     player.AmmoCollected.Subscribe([&](Contestant&) { ++collected; });
+    // The way to a pickup may cross a building's shooting area, where the crowd throws paint:
+    // every bullet seen leaving a hand has spent one unit.
+    std::vector<Platform::Ref<Gameplay::Shooting::PaintBullet>> thrown;
     for (int frame = 0; frame < 60 * 40 && collected < 8; ++frame) {
         // The leader heads for its nearest pickup on the ground plane; the followers for it.
         const Vec3 l = leader->transform().position();
@@ -131,11 +136,15 @@ TEST_F(CrowdScenario, ThePlayersCrowdWalksThroughItsPaintAndTheSumsHoldEveryFram
             f->MoveRagdoll(Vec3{d.x, 0, d.z} * 0.5f);
         }
         engine.Tick(kFrame);
+        for (Platform::Transform* t : engine.scene().roots())
+            if (auto* b = t->gameObject().GetComponent<Gameplay::Shooting::PaintBullet>(); b && b->CanHit())
+                if (std::none_of(thrown.begin(), thrown.end(), [b](const auto& r) { return r.Get() == b; }))
+                    thrown.emplace_back(b);
         ExpectSums();
         ASSERT_LE(Pickups(0).size(), 5u) << "replacements never outnumber the collected";
     }
     EXPECT_GE(collected, 8);
-    EXPECT_EQ(player.TotalAmmo(), 10 + collected);
+    EXPECT_EQ(player.TotalAmmo(), 10 + collected - static_cast<int>(thrown.size()));
     for (int k = 1; k < 4; ++k)
         EXPECT_EQ(roster->contestans[static_cast<std::size_t>(k)]->TotalAmmo(), 0) << "others took none";
 }
