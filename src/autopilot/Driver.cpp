@@ -109,7 +109,7 @@ void Driver::Step(float dt) {
         return;
     if (!std::isfinite(dt) || dt < 0)
         dt = 0;
-    if (engine->sceneName() != scene_)
+    if (!sceneKnown_ || engine->sceneName() != scene_)
         OnSceneChanged(engine->sceneName());
     WatchResult(dt);
     PressControls(dt);
@@ -118,6 +118,7 @@ void Driver::Step(float dt) {
 
 void Driver::OnSceneChanged(const std::string& name) {
     scene_ = name;
+    sceneKnown_ = true;
     scenesSeen_.push_back(name);
     controlShownFor_ = 0;
     controlSeen_ = false;

@@ -82,6 +82,7 @@ private:
 
     Tuning tuning_;
     std::string scene_;
+    bool sceneKnown_ = false;
     std::vector<std::string> scenesSeen_;
     int startPresses_ = 0;
     int continuePresses_ = 0;

@@ -1,0 +1,118 @@
+// The run report: the frame-time figures, the sections modules add, and writing the file.
+#include "platform/core/RunReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <unistd.h>
+
+using Platform::RunReport;
+
+namespace {
+
+struct FramesScope {
+    FramesScope() { RunReport::ClearFrames(); }
+    ~FramesScope() { RunReport::ClearFrames(); }
+};
+
+std::filesystem::path TempFile(const char* name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string("towertint-report-") + std::to_string(::getpid()) + "-" + name);
+}
+
+} // namespace
+
+TEST(RunReport, PercentilesUseTheNearestRankAndTheMedianTheMiddle) {
+    struct Case {
+        std::vector<double> samples;
+        double median;
+        double p99;
+    };
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i)
+        hundred.push_back(i); // 1..100, unordered
+    std::vector<double> thousand(1000, 1.0);
+    for (int i = 0; i < 10; ++i)
+        thousand[static_cast<std::size_t>(i * 97)] = 50.0; // ten slow frames in a thousand
+    const Case cases[] = {
+        {{}, 0, 0},           {{4}, 4, 4},         {{3, 1}, 2, 3},   {{5, 1, 3}, 3, 5},
+        {{2, 8, 4, 6}, 5, 8}, {hundred, 50.5, 99}, {thousand, 1, 1}, // exactly 1 percent slow: the 99th
+                                                                     // percentile is still a fast frame
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RunReport::Median(c.samples), c.median) << c.samples.size();
+        EXPECT_DOUBLE_EQ(RunReport::Percentile(c.samples, 99), c.p99) << c.samples.size();
+    }
+    std::vector<double> elevenSlow = thousand;
+    elevenSlow[999] = 50.0;
+    EXPECT_DOUBLE_EQ(RunReport::Percentile(elevenSlow, 99), 50.0) << "more than 1 percent slow";
+    EXPECT_DOUBLE_EQ(RunReport::Percentile(hundred, 100), 100);
+    EXPECT_DOUBLE_EQ(RunReport::Percentile(hundred, 1), 1);
+    EXPECT_DOUBLE_EQ(RunReport::Percentile(hundred, 0), 0) << "no such percentile";
+}
+
+TEST(RunReport, FiguresOfTheRecordedFramesIgnoreUnusableSamples) {
+    FramesScope scope;
+    EXPECT_EQ(RunReport::Figures().samples, 0u);
+    EXPECT_EQ(RunReport::Figures().p99Ms, 0);
+    for (double ms : {2.0, 1.0, 4.0, 3.0})
+        RunReport::RecordFrame(ms);
+    RunReport::RecordFrame(std::numeric_limits<double>::quiet_NaN());
+    RunReport::RecordFrame(std::numeric_limits<double>::infinity());
+    RunReport::RecordFrame(-1.0);
+    const Platform::FrameTimeFigures f = RunReport::Figures();
+    EXPECT_EQ(f.samples, 4u);
+    EXPECT_DOUBLE_EQ(f.medianMs, 2.5);
+    EXPECT_DOUBLE_EQ(f.p99Ms, 4);
+    EXPECT_DOUBLE_EQ(f.maxMs, 4);
+    EXPECT_DOUBLE_EQ(f.meanMs, 2.5);
+}
+
+TEST(RunReport, BuildHoldsTheRunsKeysAndEverySectionUntilItIsRemoved) {
+    FramesScope scope;
+    RunReport::RecordFrame(1.5);
+    int calls = 0;
+    const int a = RunReport::AddSection("alpha", [&] {
+        ++calls;
+        return nlohmann::json{{"value", 1}};
+    });
+    const int b = RunReport::AddSection("beta", [] { return nlohmann::json::array({1, 2}); });
+    nlohmann::json r = RunReport::Build("Main", 42, 0.7, true);
+    EXPECT_EQ(r["scene"], "Main");
+    EXPECT_EQ(r["frames"], 42);
+    EXPECT_DOUBLE_EQ(r["gameTime"].get<double>(), 0.7);
+    EXPECT_EQ(r["frameTime"]["samples"], 1);
+    EXPECT_DOUBLE_EQ(r["frameTime"]["medianMs"].get<double>(), 1.5);
+    EXPECT_EQ(r["frameTime"]["includesRendering"], true);
+    EXPECT_EQ(r["alpha"]["value"], 1);
+    EXPECT_EQ(r["beta"].size(), 2u);
+    EXPECT_EQ(calls, 1) << "each writer runs once a report";
+
+    RunReport::RemoveSection(a);
+    r = RunReport::Build("Main", 42, 0.7, false);
+    EXPECT_FALSE(r.contains("alpha"));
+    EXPECT_TRUE(r.contains("beta"));
+    RunReport::RemoveSection(b);
+    EXPECT_FALSE(RunReport::Build("Main", 1, 0, false).contains("beta"));
+}
+
+TEST(RunReport, WriteReplacesTheFileWholeAndReportsAFolderThatIsMissing) {
+    const std::filesystem::path path = TempFile("write.json");
+    {
+        std::ofstream old(path);
+        old << "{\"old\": true, \"padding\": \"" << std::string(4096, 'x') << "\"}";
+    }
+    std::string error;
+    ASSERT_TRUE(RunReport::Write(path.string(), {{"scene", "Main"}}, error)) << error;
+    std::ifstream in(path);
+    const nlohmann::json back = nlohmann::json::parse(in);
+    EXPECT_EQ(back, (nlohmann::json{{"scene", "Main"}}));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    std::filesystem::remove(path);
+
+    const std::filesystem::path missing = TempFile("no-such-folder") / "r.json";
+    EXPECT_FALSE(RunReport::Write(missing.string(), {{"scene", "Main"}}, error));
+    EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
+}
