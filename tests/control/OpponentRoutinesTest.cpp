@@ -113,6 +113,7 @@ TEST_F(OpponentRoutines, EachNewCornerIsWrittenAtOnceAndReachedByHorizontalDista
 
 TEST_F(OpponentRoutines, AnAttackStandsStillUntilTheShootingEndsThenWalksOffBackwards) {
     Building* b = scene.AddAttackableBuilding({8, 0, 0}, 3, 6);
+    motor().rotateJoystickDurationMin = motor().rotateJoystickDurationMax = 1000;
     scene.Step(1);
     // Three units of paint for the leader.
     for (int i = 0; i < 3; ++i)
@@ -140,9 +141,10 @@ TEST_F(OpponentRoutines, AnAttackStandsStillUntilTheShootingEndsThenWalksOffBack
     EXPECT_FALSE(h.IsRunning());
     const Vec3 back = -scene.leader->transform().forward();
     EXPECT_LT(back.x, -0.9f) << "away from the building";
-    if (!motor().IsFreeRoaming()) {
-        EXPECT_TRUE(motor().MoveVector() == back);
-    }
+    // Nothing is left to attack or collect: the next decision roams, and its first turning
+    // step (made slow here) has barely touched the walk-off vector.
+    EXPECT_TRUE(motor().IsFreeRoaming());
+    EXPECT_GT(Vec3::Dot(motor().MoveVector(), back), 0.9999f);
 }
 
 TEST_F(OpponentRoutines, WalkingOffIsReplacedAtOnceWhenTheNextDecisionTakesAPath) {
@@ -167,8 +169,9 @@ TEST_F(OpponentRoutines, AnActivityEndingInTheFrameItBeganDecidesOnTheNextFrame)
     scene.Step(1);
     Access::MakeDecision(motor());
     EXPECT_FALSE(motor().IsFreeRoaming());
-    scene.Step(5); // one decision a frame, no recursion
-    SUCCEED();
+    // Without the wait each decision would start the next inside itself, without end.
+    scene.Step(5);
+    EXPECT_GT(Time::frameCount(), 0u);
 }
 
 TEST_F(OpponentRoutines, ATurnRunsAtAConstantRateInTheGivenSenseAndOvershootsByLessThanAStep) {
