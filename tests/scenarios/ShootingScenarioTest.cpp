@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,28 @@ protected:
     PlayerRagdoll* leader = nullptr;
     Platform::Joystick* stick = nullptr;
 };
+
+TEST_F(ShootingScenario, UpOnTheStickWalksAwayFromTheViewerAlongTheCamerasYaw) {
+    Platform::GameObject* camera = nullptr;
+    for (Platform::Transform* t : engine.scene().roots())
+        if (t->gameObject().CompareTag("MainCamera"))
+            camera = &t->gameObject();
+    ASSERT_NE(camera, nullptr);
+    const Vec3 f = camera->transform().forward();
+    const Vec3 away = Vec3{f.x, 0, f.z}.Normalized();
+    const float yaw = std::atan2(away.x, away.z) * 180.0f / 3.14159265f;
+    EXPECT_NEAR(player->playerMotor->cameraRotationY, yaw, 0.5f)
+        << "the motor turns the stick by the view's yaw";
+
+    const Vec3 from = leader->transform().position();
+    stick->SetDriverInput({0, 1});
+    for (int i = 0; i < 30; ++i)
+        engine.Tick(kFrame);
+    stick->SetDriverInput({0, 0});
+    const Vec3 walked = leader->transform().position() - from;
+    EXPECT_GT(walked.Magnitude(), 2.0f);
+    EXPECT_GT(Vec3::Dot(walked.Normalized(), away), 0.99f);
+}
 
 TEST_F(ShootingScenario, TheCrowdWalksInPaintsTheBuildingFromTheGroundUpAndTakesInItsRoofCrowd) {
     Building& b = Nearest();
