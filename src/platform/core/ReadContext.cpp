@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 namespace Platform {
 
 bool ReadContext::Fail(std::string_view what) {
@@ -11,8 +13,31 @@ bool ReadContext::Fail(std::string_view what) {
         error_ += pointer_.empty() ? std::string("/") : pointer_;
         error_ += ": ";
         error_ += what;
+        error_ = OneLine(error_);
     }
     return false;
+}
+
+std::string ReadContext::OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string ReadContext::EscapePointerToken(std::string_view token) {

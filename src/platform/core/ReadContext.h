@@ -50,6 +50,9 @@ public:
     // "got ..." text for error messages: the value, shortened.
     static std::string Describe(const nlohmann::json& value);
     static std::string EscapePointerToken(std::string_view token);
+    // Keeps a message on one line: control characters (from keys, names or paths in the data)
+    // are written as \n, \r, \t or \u00XX.
+    static std::string OneLine(std::string_view text);
 
 protected:
     void SetLocation(const std::string* file, std::string pointer) {

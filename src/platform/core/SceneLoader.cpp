@@ -20,8 +20,9 @@ using nlohmann::json;
 
 bool SceneErrors::Fail(std::string_view pointer, std::string_view what) {
     if (message_.empty()) {
-        message_ = file_ + " " + (pointer.empty() ? std::string("/") : std::string(pointer)) + ": " +
-                   std::string(what);
+        message_ =
+            ReadContext::OneLine(file_ + " " + (pointer.empty() ? std::string("/") : std::string(pointer)) +
+                                 ": " + std::string(what));
     }
     return false;
 }
@@ -681,7 +682,8 @@ const nlohmann::json& SceneLoader::settings() const {
 bool SceneLoader::Prepare(const std::string& sceneName) {
     const std::string label = "assets/scenes/" + sceneName + ".json";
     if (!IsValidName(sceneName)) {
-        impl_->message = "scene name \"" + sceneName + "\": expected letters, digits, '_' or '-'";
+        impl_->message =
+            ReadContext::OneLine("scene name \"" + sceneName + "\": expected letters, digits, '_' or '-'");
         return false;
     }
     impl_->sceneFile = label;
