@@ -1,10 +1,13 @@
 #include "autopilot/AutopilotModule.h"
 
 #include "autopilot/MatchReport.h"
+#include "match/GameManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
+#include "presentation/LosePanel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +16,7 @@ namespace Autopilot {
 AutopilotModule::AutopilotModule(bool drive, Driver::Tuning tuning) {
     if (drive)
         driver_ = std::make_unique<Driver>(tuning);
-    matchSection_ = Platform::RunReport::AddSection("match", &MatchReport::Collect);
+    matchSection_ = Platform::RunReport::AddSection("match", [this] { return MatchSection(); });
     autopilotSection_ = Platform::RunReport::AddSection("autopilot", [this] {
         if (!driver_)
             return nlohmann::json{{"active", false}};
@@ -29,8 +32,40 @@ AutopilotModule::~AutopilotModule() {
 }
 
 void AutopilotModule::OnInput() {
+    WatchForResult();
     if (driver_)
         driver_->Step(Platform::Time::deltaTime());
+}
+
+void AutopilotModule::WatchForResult() {
+    GameManager* match = GameManager::instance.Get();
+    if (watchedMatch_.Get() != match) {
+        // A new match (another scene, or the same one reloaded) starts without a result.
+        watchedMatch_ = match;
+        atResult_ = nullptr;
+    }
+    if (!match || !atResult_.is_null())
+        return;
+    const bool shown = (match->winPanel && match->winPanel->activeInHierarchy()) ||
+                       (match->losePanel && match->losePanel->gameObject().activeInHierarchy());
+    if (shown) {
+        atResult_ = MatchReport::Collect();
+        resultTime_ = Platform::Time::timeAsDouble();
+    }
+}
+
+nlohmann::json AutopilotModule::MatchSection() const {
+    nlohmann::json now = MatchReport::Collect();
+    const bool sameMatch = watchedMatch_ && watchedMatch_.Get() == GameManager::instance.Get();
+    if (atResult_.is_null() || !sameMatch) {
+        now["standingsAt"] = "exit";
+        return now;
+    }
+    nlohmann::json j = atResult_;
+    j["standingsAt"] = "result";
+    j["gameTimeAtResult"] = resultTime_;
+    j["final"] = {{"contestants", now["contestants"]}, {"playerRank", now["playerRank"]}};
+    return j;
 }
 
 } // namespace Autopilot

@@ -1,5 +1,6 @@
 #pragma once
-// The "match" section of the run report: the standings of the scene as it stands.
+// The standings of the scene as it stands, for the "match" section of the run report (see
+// AutopilotModule for which moment the section shows).
 //
 //   {
 //     "scene": "Main",

@@ -138,7 +138,16 @@ TEST(FullGameScenario, TheAutopilotPlaysFromTheEntryThroughTheTutorialToAResultP
     for (const char* key : {"medianMs", "p99Ms", "samples"})
         EXPECT_TRUE(report["frameTime"].contains(key)) << key;
 
+    // The standings that decided the result, taken when its panel showed; the match goes on
+    // behind the panel, and the standings at exit come under "final".
     const nlohmann::json& m = report["match"];
+    EXPECT_EQ(m["standingsAt"], "result");
+    EXPECT_GE(m["gameTimeAtResult"].get<double>(), match->gameDuration);
+    ASSERT_EQ(m["final"]["contestants"].size(), 4u);
+    int finalSum = 0;
+    for (const nlohmann::json& c : m["final"]["contestants"])
+        finalSum += c["floors"].get<int>();
+    EXPECT_LE(finalSum, m["totalFloors"].get<int>());
     EXPECT_EQ(m["scene"], "Main");
     EXPECT_EQ(m["result"], won ? "win" : "lose");
     const int total = m["totalFloors"];
