@@ -16,7 +16,8 @@ bool ReadFloats(const nlohmann::json& j, ReadContext& ctx, float* out, std::size
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
         return ctx.Fail(std::string("expected ") + what + ", got " + ReadContext::Describe(j));
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+        // Each channel is stored as a float, so it must fit in one.
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= std::numeric_limits<float>::max()))
             return ctx.Fail(std::string("expected ") + what + ", got " + ReadContext::Describe(j));
         if (out)
             out[i] = j[i].get<float>();

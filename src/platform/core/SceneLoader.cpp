@@ -91,6 +91,33 @@ std::string LineColumn(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// Arrays and objects inside one another in a scene or template file, at the most.
+constexpr int kMaxJsonDepth = 256;
+
+// Byte offset of the first '[' or '{' that opens level kMaxJsonDepth + 1 of well-formed JSON text;
+// npos when the text stays within the bound.
+std::size_t TooDeepAt(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
 // "Type.field" or "Child/Path:Type.field".
 struct SetKey {
     std::string path, type, field;
@@ -172,6 +199,18 @@ struct SceneLoader::Impl : ReadContext {
             what = at == std::string::npos ? what : what.substr(at + 2);
             message =
                 label + ": malformed JSON at " + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what;
+            return nullptr;
+        } catch (const json::exception& e) {
+            // A number too large for a double (1e400): the parser says which.
+            std::string what = e.what();
+            const std::size_t at = what.find("] ");
+            message = label + ": malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+            return nullptr;
+        }
+        // Reading, copying and describing values walk them recursively, so nesting is bounded.
+        if (const std::size_t deep = TooDeepAt(text); deep != std::string::npos) {
+            message = label + ": malformed JSON at " + LineColumn(text, deep) + ": nested more than " +
+                      std::to_string(kMaxJsonDepth) + " levels deep";
             return nullptr;
         }
         Doc* raw = doc.get();
