@@ -63,6 +63,10 @@ void OpponentMotor::Update() {
         opponentRagdoll->MoveRagdoll(moveVector);
 }
 
+void OpponentMotor::OnDestroy() {
+    StopInnerRoutine();
+}
+
 void OpponentMotor::OnRestrictedAreaEnter(Vec3 getAwayDirection) {
     if (freeRoaming)
         moveVector = getAwayDirection.Normalized();
@@ -211,7 +215,7 @@ bool OpponentMotor::TryFindPathToPosition(Vec3 target, Path& path) {
 
 Platform::Routine OpponentMotor::MoveToBuildingAndAttack(Platform::Ref<Building> building, Path path) {
     const std::uint64_t startFrame = Platform::Time::frameCount();
-    co_await MoveAlongPathCoroutine(path);
+    co_await RunInner(MoveAlongPathCoroutine(path));
     // Stand still while the crowd shoots.
     moveVector = Vec3::Zero();
     if (opponentRagdoll && building)
@@ -227,15 +231,17 @@ Platform::Routine OpponentMotor::MoveToBuildingAndAttack(Platform::Ref<Building>
 Platform::Routine OpponentMotor::MoveToAmmo(Path path) {
     const std::uint64_t startFrame = Platform::Time::frameCount();
     // Arriving collects nothing by itself: the crowd's trigger volumes take pickups as they pass.
-    co_await MoveAlongPathCoroutine(path);
+    co_await RunInner(MoveAlongPathCoroutine(path));
     if (Platform::Time::frameCount() == startFrame)
         co_await Platform::NextFrame{};
     MakeDecision();
 }
 
 void OpponentMotor::FreeRoam() {
-    if (freeRoamCoroutine)
+    if (freeRoamCoroutine) {
+        StopInnerRoutine();
         StopRoutine(freeRoamCoroutine);
+    }
     freeRoamCoroutine = StartRoutine(FreeRoamCoroutine());
 }
 
@@ -246,7 +252,7 @@ Platform::Routine OpponentMotor::FreeRoamCoroutine() {
     for (;;) {
         const float angle = static_cast<float>(Platform::Random::Range(-180, 180));
         const float duration = Platform::Random::Range(rotateJoystickDurationMin, rotateJoystickDurationMax);
-        co_await RotateMoveVector(angle, duration);
+        co_await RunInner(RotateMoveVector(angle, duration));
         // The steering pauses; the leader keeps walking along the turned vector.
         co_await Platform::Seconds{Platform::Random::Range(holdJoystickStillMin, holdJoystickStillMax)};
         if (Platform::Time::time() >= startTime + decisionPeriod)
@@ -288,6 +294,18 @@ Platform::Routine OpponentMotor::RotateMoveVector(float angle, float duration) {
         remainingAngle -= std::fabs(step);
         co_await Platform::NextFrame{};
     }
+}
+
+Platform::RoutineHandle OpponentMotor::RunInner(Platform::Routine routine) {
+    innerRoutine_ = StartRoutine(std::move(routine));
+    return innerRoutine_;
+}
+
+void OpponentMotor::StopInnerRoutine() {
+    // The activity waiting for it goes on at the next frame, no longer linked to it, so stopping
+    // the activity afterwards touches nothing that is already gone.
+    if (innerRoutine_)
+        StopRoutine(innerRoutine_);
 }
 
 Vec3 OpponentMotor::LeaderPosition() const {

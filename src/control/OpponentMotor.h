@@ -78,6 +78,8 @@ public:
     void Start() override;
     // Hands the movement vector to the leader.
     void Update() override;
+    // The routine an activity waits for is stopped before the activity itself.
+    void OnDestroy() override;
 
     // The leader walked into a shooting area or bumped into the map's border: while roaming,
     // it heads along `getAwayDirection` (normalised) from now on; otherwise nothing changes.
@@ -111,6 +113,10 @@ private:
     Platform::Routine FreeRoamCoroutine();
     Platform::Routine MoveAlongPathCoroutine(Path& path);
     Platform::Routine RotateMoveVector(float angle, float duration);
+    // Starts the routine an activity waits for (a path walk or a turn) and keeps its handle,
+    // so that it can be stopped ahead of the activity waiting for it.
+    Platform::RoutineHandle RunInner(Platform::Routine routine);
+    void StopInnerRoutine();
 
     Platform::Vec3 LeaderPosition() const;
     Platform::Vec3 LeaderForward() const;
@@ -121,6 +127,7 @@ private:
     Platform::RoutineHandle freeRoamCoroutine{};
     bool freeRoaming = false;
 
+    Platform::RoutineHandle innerRoutine_{};
     std::uint32_t ammoMask_ = 0;
     std::uint32_t buildingMask_ = 0;
     // The last plan's corners; kept so that planning allocates nothing.

@@ -186,7 +186,7 @@ TEST_F(OpponentDecisions, OneBuildingIsTriedPerDecision) {
         // building drawn first cannot be reached, although the other one could.
         Random::InitState(seed);
         EXPECT_EQ(Access::TryBuilding(*scene.motor), first == reachable);
-        scene.motor->StopAllRoutines();
+        Access::StopActivities(*scene.motor);
         tried[first == reachable ? 0 : 1] += 1;
     }
     EXPECT_GT(tried[0], 0);
@@ -221,7 +221,7 @@ TEST_F(OpponentDecisions, NoBuildingInRangeGoesOnToAmmoAndNothingAtAllRoams) {
     EXPECT_FALSE(Access::TryAmmo(*scene.motor));
     Access::MakeDecision(*scene.motor);
     EXPECT_TRUE(scene.motor->IsFreeRoaming());
-    scene.motor->StopAllRoutines();
+    Access::StopActivities(*scene.motor);
     scene.AmmoAt(1, {0, 0, 6});
     scene.Step(1);
     EXPECT_FALSE(Access::TryBuilding(*scene.motor));

@@ -260,14 +260,14 @@ TEST_F(OpponentRoutines, RestrictedAreaReportsActOnlyWhileRoaming) {
     const Vec3 walking = motor().MoveVector();
     motor().OnRestrictedAreaEnter(away);
     EXPECT_TRUE(motor().MoveVector() == walking);
-    motor().StopAllRoutines();
+    Access::StopActivities(motor());
     // Shooting (standing still).
     scene.leader->RecieveAmmo(*scene.AmmoAt(1, {0, 0, -20}));
     Access::MoveToBuildingAndAttack(motor(), *b, PathOf({}));
     ASSERT_TRUE(scene.opponent->IsShooting());
     motor().OnRestrictedAreaEnter(away);
     EXPECT_TRUE(motor().MoveVector() == Vec3::Zero());
-    motor().StopAllRoutines();
+    Access::StopActivities(motor());
     // Roaming: the report becomes the unit vector of the direction; a tiny one the zero vector.
     Access::FreeRoam(motor());
     ASSERT_TRUE(motor().IsFreeRoaming());

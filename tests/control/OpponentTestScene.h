@@ -61,6 +61,11 @@ struct OpponentMotorTestAccess {
         return m.StartRoutine(m.RotateMoveVector(angle, duration));
     }
     static void FreeRoam(OpponentMotor& m) { m.FreeRoam(); }
+    // Ends every activity: the routine an activity waits for goes first.
+    static void StopActivities(OpponentMotor& m) {
+        m.StopInnerRoutine();
+        m.StopAllRoutines();
+    }
     static Platform::RoutineHandle FreeRoamHandle(const OpponentMotor& m) { return m.freeRoamCoroutine; }
     static void SetMoveVector(OpponentMotor& m, Platform::Vec3 v) { m.moveVector = v; }
     // Start-up without the first decision's routines mattering: the buffer and the masks.
