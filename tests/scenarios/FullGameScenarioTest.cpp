@@ -1,9 +1,12 @@
 // A whole game without a person: the autopilot starts from the entry scene with a fresh
 // settings file, plays the tutorial to its end panel and presses continue, plays the main match
 // to its result panel and ends the run; the run report then agrees with itself and with the
-// board.
+// board. And the main scene's HUD as a player meets it: the start card over the joystick, the
+// camera on the player's leader, the paint bubble above it.
 #include "autopilot/AutopilotModule.h"
 #include "contestants/ContestantManager.h"
+#include "contestants/Player.h"
+#include "control/PlayerMotor.h"
 #include "map/MapManager.h"
 #include "match/GameManager.h"
 #include "match/MatchTestSupport.h"
@@ -16,7 +19,14 @@
 #include "platform/core/RunReport.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Ui.h"
+#include "presentation/AmmoBubble.h"
+#include "presentation/CameraFollow.h"
 #include "presentation/LosePanel.h"
+#include "presentation/SeeThroughCamera.h"
+#include "ragdolls/Ragdoll.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -177,4 +187,108 @@ TEST(FullGameScenario, TheAutopilotPlaysFromTheEntryThroughTheTutorialToAResultP
     EXPECT_EQ(m["playerRank"], 1 + opponentsAhead);
     EXPECT_EQ(m["playerRank"] == 1, won);
     EXPECT_EQ(report["autopilot"]["active"], true);
+}
+
+namespace {
+
+// The main scene with every module, started headless on a phone-shaped screen.
+struct MainScene {
+    MatchTest::SettingsScope settings;
+    MatchTest::RecordingAnalytics analytics;
+    Platform::Engine engine;
+    std::vector<std::unique_ptr<Platform::EngineModule>> modules;
+
+    MainScene() {
+        Platform::LaunchOptions::Set({});
+        Platform::Input::Reset();
+        Platform::Input::SetScreenSize({720, 1280});
+        Platform::Random::InitState(7);
+        modules = Platform::ModuleRegistry::CreateAll({.headless = true});
+        for (auto& m : modules)
+            engine.AddModule(*m);
+        EXPECT_TRUE(engine.LoadSceneNow("Main")) << engine.lastLoadError();
+        engine.Tick(kFrame);
+    }
+    ~MainScene() {
+        engine.scene().DestroyEverything();
+        for (auto& m : modules)
+            engine.RemoveModule(*m);
+        Platform::Input::Reset();
+    }
+    // One frame with the pointer held (or not) at `p`, in pixels from the lower-left corner.
+    void Pointer(bool held, Platform::Vec2 p) {
+        Platform::Input::BeginFrame();
+        Platform::Input::SetPointer(held, p);
+        engine.Tick(kFrame);
+    }
+};
+
+} // namespace
+
+TEST(MainSceneHud, TheStartCardTakesTheFirstTapAndTheJoystickTheNextOnes) {
+    MainScene s;
+    GameManager* match = GameManager::instance.Get();
+    ASSERT_NE(match, nullptr);
+    auto* player = dynamic_cast<Gameplay::ContestantBase::Player*>(
+        Gameplay::ContestantBase::ContestantManager::instance->contestans[0].Get());
+    ASSERT_NE(player, nullptr);
+    Platform::Joystick* stick = player->playerMotor->joystick.Get();
+    ASSERT_NE(stick, nullptr) << "the player's motor reads the on-screen joystick";
+    EXPECT_EQ(player->ammoBubble->Count(), player->TotalAmmo()) << "the bubble shows the start stock";
+
+    // A drag low on the screen while the start card is up does not move the stick.
+    s.Pointer(true, {360, 200});
+    s.Pointer(true, {460, 200});
+    EXPECT_FALSE(stick->IsHeld());
+    EXPECT_EQ(stick->Horizontal(), 0.0f);
+    s.Pointer(false, {460, 200});
+    EXPECT_TRUE(match->startPanel->activeSelf()) << "a tap beside the card does not start";
+
+    // The card's play button starts the match; from then on a drag steers.
+    auto* play = s.engine.scene().Find("StartButton")->GetComponent<Platform::Button>();
+    ASSERT_NE(play, nullptr);
+    const Platform::Rect2D r = play->GetComponent<Platform::UiRect>()->ScreenRect();
+    const Platform::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    s.Pointer(true, centre);
+    s.Pointer(false, centre);
+    EXPECT_FALSE(match->startPanel->activeSelf());
+    EXPECT_TRUE(match->gamePanel->activeSelf());
+    EXPECT_TRUE(player->playerMotor->enabled());
+
+    s.Pointer(true, {360, 200});
+    s.Pointer(true, {460, 200});
+    EXPECT_TRUE(stick->IsHeld());
+    EXPECT_GT(stick->Horizontal(), 0.5f);
+    s.Pointer(false, {460, 200});
+    EXPECT_FALSE(stick->IsHeld());
+}
+
+TEST(MainSceneHud, TheCameraFollowsThePlayersLeaderAndTheBubbleFloatsOverIt) {
+    MainScene s;
+    auto* player = Gameplay::ContestantBase::ContestantManager::instance->contestans[0].Get();
+    Platform::Camera* cam = Platform::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    auto* follow = cam->GetComponent<CameraBase::CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->target.Get(), &player->LeaderRagdoll()->gameObject());
+    auto* seeThrough = cam->GetComponent<CameraBase::SeeThroughCamera>();
+    ASSERT_NE(seeThrough, nullptr);
+    EXPECT_EQ(seeThrough->seeThroughLayerMask, std::vector<std::string>{"Floor"});
+
+    GameManager::instance->StartGame();
+    auto* motorStick = dynamic_cast<Gameplay::ContestantBase::Player&>(*player).playerMotor->joystick.Get();
+    motorStick->SetDriverInput({1, 0});
+    for (int i = 0; i < 120; ++i)
+        s.engine.Tick(kFrame);
+    motorStick->SetDriverInput({});
+    const Platform::Vec3 leader = player->GetLeaderPosition();
+    EXPECT_TRUE(cam->transform().position() - leader == follow->offset) << "the camera kept its offset";
+    for (int i = 0; i < 600; ++i)
+        s.engine.Tick(kFrame);
+    // Settled: the bubble stands where the point above the leader shows on screen.
+    auto* bubble = dynamic_cast<Gameplay::ContestantBase::Player&>(*player).ammoBubble.Get();
+    const Platform::Vec3 want = cam->WorldToScreenPoint(player->GetLeaderPosition() + bubble->offset);
+    const Platform::Vec3 at = bubble->transform().position();
+    EXPECT_NEAR(at.x, want.x, 2.0f);
+    EXPECT_NEAR(at.y, want.y, 2.0f);
 }
