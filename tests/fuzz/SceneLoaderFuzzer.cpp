@@ -18,6 +18,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef TT_FUZZ_MODE
 #define TT_FUZZ_MODE 0
@@ -81,9 +83,41 @@ void CheckRefusal(const std::string& message, const Platform::Engine& engine) {
     }
 }
 
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(const Platform::Vec3& v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+// Every number a loaded scene gave its objects fits the type that holds it.
+void CheckLoadedValues(const Platform::Transform& t) {
+    bool ok = Finite(t.localPosition()) && Finite(t.localScale());
+    std::vector<Fuzz::Gauge*> gauges;
+    t.gameObject().GetComponents(gauges);
+    for (const Fuzz::Gauge* g : gauges) {
+        ok = ok && Finite(g->ratio) && Finite(g->speed) && Finite(g->free) && Finite(g->size) &&
+             Finite(g->point) && Finite(g->offset.x) && Finite(g->offset.y) && Finite(g->glow.r) &&
+             Finite(g->glow.g) && Finite(g->glow.b) && Finite(g->glow.a) && Finite(g->slot.at);
+        for (const Platform::Vec3& p : g->points)
+            ok = ok && Finite(p);
+        for (float w : g->slot.mark.weights)
+            ok = ok && Finite(w);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "object \"%s\" was loaded with a number that does not fit a float\n",
+                     t.gameObject().name.c_str());
+        std::abort();
+    }
+    for (const Platform::Transform* child : t.children())
+        CheckLoadedValues(*child);
+}
+
 void RunPrepared(Platform::Engine& engine, Platform::SceneLoader& loader) {
     loader.ApplySettings();
     loader.Create();
+    for (const Platform::Transform* root : engine.scene().roots())
+        CheckLoadedValues(*root);
     engine.Tick(0.02f);
     engine.Tick(0.02f);
     engine.scene().DestroyEverything();
