@@ -250,6 +250,26 @@ TEST_F(OpponentRoutines, RoamingDecidesAfterTheFirstTurnAndPauseThatReachTheDeci
     }
 }
 
+TEST_F(OpponentRoutines, RoamingTurnsAreWholeDegreesFromMinus180To179) {
+    motor().rotateJoystickDurationMin = motor().rotateJoystickDurationMax = 1.0f;
+    scene.Step(1);
+    Random::InitState(11);
+    int lowest = 0, highest = 0, minus180 = 0;
+    for (int spell = 0; spell < 3000; ++spell) {
+        Access::SetMoveVector(motor(), {0, 0, 1});
+        Access::FreeRoam(motor()); // the first turning step is made at once: dt / 1 s of the angle
+        const float angle = Heading(motor().MoveVector()) / kFrame;
+        const int whole = static_cast<int>(std::lround(angle));
+        ASSERT_NEAR(angle, static_cast<float>(whole), 0.05f);
+        lowest = std::min(lowest, whole);
+        highest = std::max(highest, whole);
+        minus180 += whole == -180 ? 1 : 0;
+    }
+    EXPECT_EQ(lowest, -180);
+    EXPECT_EQ(highest, 179) << "180 itself is never drawn";
+    EXPECT_GT(minus180, 0);
+}
+
 TEST_F(OpponentRoutines, RestrictedAreaReportsActOnlyWhileRoaming) {
     Building* b = scene.AddAttackableBuilding({8, 0, 0}, 3, 6);
     scene.StepSeconds(0.5f);
