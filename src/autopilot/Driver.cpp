@@ -67,6 +67,26 @@ float FlatDistance(Vec3 a, Vec3 b) {
     return Flat(b - a).Magnitude();
 }
 
+// The building whose shooting area holds `p` (the nearest one when areas overlap), or none.
+Building* BuildingAround(Vec3 p) {
+    MapManager* map = MapManager::instance.Get();
+    if (!map)
+        return nullptr;
+    Building* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (const auto& ref : map->buildings) {
+        Building* b = ref.Get();
+        if (!b)
+            continue;
+        const float d = FlatDistance(p, b->transform().position());
+        if (d <= b->shootingRange + 1.0f && d < bestDistance) {
+            bestDistance = d;
+            best = b;
+        }
+    }
+    return best;
+}
+
 Player* ThePlayer() {
     ContestantManager* roster = ContestantManager::instance.Get();
     if (!roster || roster->contestans.empty())
@@ -262,14 +282,16 @@ void Driver::ChooseGoal(Player& player) {
     }
 
     if (leader.IsInsideShootingArea()) {
-        Building* b = goalBuilding_.Get();
-        const bool floorsLeft = b ? b->GetAvailableFloorCount(me) > 0 : false;
+        // The area the leader stands in is the nearest building's, which need not be the one it
+        // was heading for.
+        Building* b = BuildingAround(here);
+        const bool floorsLeft = b && b->GetAvailableFloorCount(me) > 0;
         if (player.IsShooting()) {
             idleInArea_ = 0;
             goal_ = Goal::None;
             return;
         }
-        if (ammo > 0 && floorsLeft) {
+        if (b && ammo > 0 && floorsLeft) {
             // Throws should be under way; if none come, step out and in again.
             idleInArea_ += tuning_.replanInterval;
             if (idleInArea_ < tuning_.idleInAreaLimit) {
@@ -278,10 +300,13 @@ void Driver::ChooseGoal(Player& player) {
             }
             idleInArea_ = 0;
             goal_ = Goal::LeaveArea;
-            const Vec3 away = Flat(here - b->transform().position()).Normalized();
-            goalPoint_ = b->transform().position() +
-                         (away == Vec3::Zero() ? Vec3{0, 0, -1} : away) * (b->shootingRange + 3.0f);
-            leaveFor_ = 1.5f;
+            const Vec3 centre = b->transform().position();
+            Vec3 away = Flat(here - centre).Normalized();
+            if (away == Vec3::Zero())
+                away = {0, 0, -1};
+            goalPoint_ = centre + away * (b->shootingRange + 3.0f);
+            goalBuilding_ = b;
+            leaveFor_ = 2.0f;
             return;
         }
     }
