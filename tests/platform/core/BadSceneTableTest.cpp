@@ -116,6 +116,12 @@ std::vector<BadScene> Table() {
                          "0.0001..1e+06, got 0"},
         {"MissingNestedTemplate", "assets/templates/HasMissingChild.json /root/children/0/template: missing "
                                   "template \"Nowhere\" (assets/templates/Nowhere.json)"},
+        {"NaNLiteral",
+         "assets/scenes/NaNLiteral.json: malformed JSON at line 1, column 41: syntax error while "
+         "parsing value - invalid literal; last read: '\"position\": [N'"},
+        {"InfinityLiteral",
+         "assets/scenes/InfinityLiteral.json: malformed JSON at line 1, column 73: syntax error "
+         "while parsing value - invalid literal; last read: '\"mass\": I'"},
         {"NavigationAreaNumber", "assets/scenes/NavigationAreaNumber.json /settings/navigation/areas/1: "
                                  "expected an area name, got 3"},
         {"NavigationBuiltInArea",
@@ -222,9 +228,9 @@ struct ProgramRun {
 };
 
 // Starts `towertint --headless --frames 1 --assets <dir> --scene <name>`, stderr into a file.
-ProgramRun Start(const BadScene& row, const fs::path& folder) {
+ProgramRun Start(const BadScene& row, const fs::path& folder, const std::string& errName) {
     ProgramRun run;
-    run.errFile = folder / (row.name + ".stderr");
+    run.errFile = folder / (errName + ".stderr");
     run.pid = fork();
     if (run.pid == 0) {
         const int err = ::open(run.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -283,7 +289,7 @@ TEST_F(BadSceneFiles, ProgramExitsNonZeroWithTheOneLineMessage) {
     for (std::size_t first = 0; first < table.size(); first += kAtOnce) {
         std::vector<ProgramRun> runs;
         for (std::size_t i = first; i < std::min(table.size(), first + kAtOnce); ++i)
-            runs.push_back(Start(table[i], dir_));
+            runs.push_back(Start(table[i], dir_, table[i].name));
         for (ProgramRun& run : runs) {
             ASSERT_GT(run.pid, 0);
             ASSERT_EQ(waitpid(run.pid, &run.status, 0), run.pid);
@@ -324,4 +330,29 @@ TEST_F(BadSceneFiles, RefusedInProcessBeforeAnythingIsCreated) {
     engine.scene().DestroyEverything();
     for (auto& m : modules)
         engine.RemoveModule(*m);
+}
+
+TEST_F(BadSceneFiles, SceneNamesThatAreNotPlainNamesAreRefused) {
+    ASSERT_TRUE(fs::exists(kProgram)) << "build the towertint target first: " << kProgram;
+    const std::vector<BadScene> names = {
+        {"../templates/Box", "scene name \"../templates/Box\": expected letters, digits, '_' or '-'"},
+        {"sub/ActiveText", "scene name \"sub/ActiveText\": expected letters, digits, '_' or '-'"},
+        {"ActiveText.json", "scene name \"ActiveText.json\": expected letters, digits, '_' or '-'"},
+        {"/etc/passwd", "scene name \"/etc/passwd\": expected letters, digits, '_' or '-'"},
+        {"..", "scene name \"..\": expected letters, digits, '_' or '-'"},
+        {"", "scene name \"\": expected letters, digits, '_' or '-'"},
+        {"two words", "scene name \"two words\": expected letters, digits, '_' or '-'"},
+        {"line\nbreak", "scene name \"line\\nbreak\": expected letters, digits, '_' or '-'"},
+        {std::string(65, 'A'),
+         "scene name \"" + std::string(65, 'A') + "\": expected letters, digits, '_' or '-'"},
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].name);
+        ProgramRun run = Start(names[i], dir_, "name" + std::to_string(i));
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(waitpid(run.pid, &run.status, 0), run.pid);
+        ASSERT_TRUE(WIFEXITED(run.status));
+        EXPECT_NE(WEXITSTATUS(run.status), 0);
+        EXPECT_EQ(ReadFile(run.errFile), names[i].message + "\n");
+    }
 }
