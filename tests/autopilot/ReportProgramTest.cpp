@@ -1,0 +1,59 @@
+// The program as a player or CI starts it with --report: the file is written at exit with the
+// frames run, one frame-time sample a frame and the standings of the scene; a report that cannot
+// be written makes the program fail.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Files {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("towertint-report-program-" + std::to_string(::getpid()));
+    Files() { std::filesystem::create_directories(dir); }
+    ~Files() { std::filesystem::remove_all(dir); }
+};
+
+int RunProgram(const std::string& arguments) {
+    const std::string program = std::string(TT_BINARY_DIR) + "/src/towertint";
+    const int status = std::system((program + " " + arguments + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ReportProgram, AHeadlessRunWritesTheStandingsAndOneFrameTimeAFrame) {
+    Files f;
+    const std::filesystem::path report = f.dir / "r.json";
+    ASSERT_EQ(RunProgram("--headless --scene Main --frames 30 --seed 1 --settings " +
+                         (f.dir / "s.json").string() + " --report " + report.string()),
+              0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report written";
+    const nlohmann::json r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["scene"], "Main");
+    EXPECT_EQ(r["frames"], 30);
+    EXPECT_NEAR(r["gameTime"].get<double>(), 0.5, 1e-3);
+    EXPECT_EQ(r["frameTime"]["samples"], 30);
+    EXPECT_EQ(r["frameTime"]["includesRendering"], false);
+    EXPECT_GT(r["frameTime"]["medianMs"].get<double>(), 0);
+    EXPECT_GE(r["frameTime"]["p99Ms"].get<double>(), r["frameTime"]["medianMs"].get<double>());
+    EXPECT_EQ(r["match"]["standingsAt"], "exit");
+    EXPECT_TRUE(r["match"]["result"].is_null()) << "the start card is still up";
+    EXPECT_EQ(r["match"]["matchStarted"], false);
+    EXPECT_EQ(r["match"]["playerRank"], 1);
+    EXPECT_EQ(r["match"]["contestants"].size(), 4u);
+    EXPECT_EQ(r["autopilot"]["active"], false);
+}
+
+TEST(ReportProgram, AReportThatCannotBeWrittenFailsTheRun) {
+    Files f;
+    EXPECT_EQ(RunProgram("--headless --scene Main --frames 2 --settings " + (f.dir / "s.json").string() +
+                         " --report " + (f.dir / "missing" / "r.json").string()),
+              1);
+}
