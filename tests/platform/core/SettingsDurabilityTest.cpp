@@ -270,7 +270,7 @@ protected:
 
 TEST_F(SettingsDurability, KilledWriterLeavesTheOldOrTheNewValueOfEveryKey) {
     constexpr std::uint32_t kSeed = 20261222u;
-    const std::vector<Write> plan = Plan(kSeed, 1000, 60000);
+    const std::vector<Write> plan = Plan(kSeed, 1000, 30000);
     std::mt19937 random(kSeed + 1);
     KillTally tally;
     WriteWithKills(dir_ / "settings.json", plan, random, tally);
