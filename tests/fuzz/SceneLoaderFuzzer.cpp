@@ -10,6 +10,7 @@
 //   build/fuzz/tests/fuzz/fuzz_scene_text -max_total_time=3600 -timeout=10 \
 //       build/fuzz/tests/fuzz/work/fuzz_scene_text tests/fuzz/corpus/fuzz_scene_text
 // (the same for fuzz_scene_templates); add -jobs=8 -workers=8 to use more cores.
+#include "FuzzFolder.h"
 #include "FuzzTypes.h"
 
 #include "platform/core/Assets.h"
@@ -126,10 +127,7 @@ void RunPrepared(Platform::Engine& engine, Platform::SceneLoader& loader) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = (fs::temp_directory_path() / "tt-fuzz-scene-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    g_root = folder;
+    g_root = Fuzz::MakeScratchFolder(fs::temp_directory_path(), "tt-fuzz-scene-");
     fs::create_directories(g_root / "scenes");
     fs::create_directories(g_root / "templates");
     std::atexit(RemoveRoot);

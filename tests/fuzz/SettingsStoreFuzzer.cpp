@@ -12,6 +12,8 @@
 //   build/fuzz/tests/fuzz/fuzz_settings_ops -max_total_time=3600 -timeout=10 \
 //       build/fuzz/tests/fuzz/work/fuzz_settings_ops tests/fuzz/corpus/fuzz_settings_ops
 // (the same for fuzz_settings_file); add -jobs=8 -workers=8 to use more cores.
+#include "FuzzFolder.h"
+
 #include "platform/core/SettingsStore.h"
 
 #include <nlohmann/json.hpp>
@@ -248,10 +250,7 @@ void OpsMode(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Each save is fsynced; a memory-backed folder keeps the fuzzer fast.
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string folder = (base / "tt-fuzz-settings-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    g_dir = folder;
+    g_dir = Fuzz::MakeScratchFolder(base, "tt-fuzz-settings-");
     g_file = g_dir / "settings.json";
     std::atexit(RemoveFolder);
     return 0;
