@@ -124,29 +124,41 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
+    // Frames are only destroyed once every routine involved has been marked: stopping a routine
+    // also stops the one it waits for, and that one's parent must stay readable meanwhile.
+    ++depth_;
+    MarkStopped(h);
+    --depth_;
+    if (depth_ == 0)
+        Collect();
+}
+
+void RoutineScheduler::MarkStopped(RoutineHandle h) {
     Routine::promise_type* p = PromiseOf(h);
     if (!p || p->done || p->stopped)
         return;
     p->stopped = true;
+    compactPending_ = true;
     if (p->wait == Routine::Wait::Child)
-        Stop(p->child);
+        MarkStopped(p->child);
     // A routine waiting for this one goes on at the next frame, as if it had ended.
     if (Routine::Handle parent = std::exchange(p->continuation, {})) {
         parent.promise().wait = Routine::Wait::Frame;
         parent.promise().waitFrame = Time::frameCount();
         parent.promise().child = {};
     }
-    compactPending_ = true;
-    if (depth_ == 0)
-        Collect();
 }
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
+    ++depth_;
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
         if (s.inUse && s.handle.promise().owner == owner)
-            Stop({i, s.generation});
+            MarkStopped({i, s.generation});
     }
+    --depth_;
+    if (depth_ == 0)
+        Collect();
 }
 
 void RoutineScheduler::StopAll() {

@@ -36,6 +36,8 @@ private:
     };
     // Destroys the frames of routines that ended or were stopped; only outside any routine.
     void Collect();
+    // Marks a routine (and the one it waits for) stopped, without destroying any frame.
+    void MarkStopped(RoutineHandle h);
     bool ReadyToResume(Routine::promise_type& p, std::uint64_t frame, double time) const;
 
     static inline RoutineScheduler* current_ = nullptr;

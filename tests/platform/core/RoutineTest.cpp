@@ -237,3 +237,38 @@ TEST_F(Routines, DelayedCallsRunAfterTheirTimeUnlessTheOwnerIsGone) {
     engine.Tick(0.1f);
     EXPECT_EQ(calls, 2);
 }
+
+TEST_F(Routines, StoppingARoutineThatWaitsForAnotherStopsBothFromOutsideAnyRoutine) {
+    auto inner = [](int& n) -> Routine {
+        for (;;) {
+            co_await NextFrame{};
+            ++n;
+        }
+    };
+    auto outer = [&](int& n) -> Routine {
+        co_await inner(n);
+        ADD_FAILURE() << "the outer routine never goes on after being stopped";
+    };
+    struct Case {
+        const char* how;
+        bool destroyOwner;
+    } cases[] = {{"stop through the handle", false}, {"destroy the owner", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Host* h = MakeHost();
+        int n = 0;
+        RoutineHandle r = h->StartRoutine(outer(n));
+        engine.Tick(0.01f);
+        ASSERT_EQ(engine.routines().RunningCount(), 2u);
+        if (c.destroyOwner) {
+            Destroy(&h->gameObject());
+        } else {
+            h->StopRoutine(r);
+        }
+        engine.Tick(0.01f);
+        engine.Tick(0.01f);
+        EXPECT_FALSE(r.IsRunning());
+        EXPECT_EQ(engine.routines().RunningCount(), 0u);
+        EXPECT_LE(n, 2);
+    }
+}
