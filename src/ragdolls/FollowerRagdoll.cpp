@@ -101,18 +101,9 @@ void FollowerRagdoll::OnLand() {
 void FollowerRagdoll::OnTriggerStay(Platform::Collider& other) {
     const MapBase::Buildings::Building* building =
         other.gameObject().GetComponent<MapBase::Buildings::Building>();
-    if (!building)
-        return;
-    // The second floor from the bottom; a one-floor building offers only its ground floor.
-    const auto& floors = building->Floors();
-    if (floors.empty())
-        return;
-    const MapBase::Buildings::Floor* floor = floors.size() > 1 ? floors[1].Get() : floors[0].Get();
-    if (!floor)
-        return;
-    const Platform::Vec3 p = transform().position();
-    const Platform::Vec3 a = floor->GetClosestFacePositon(p);
-    RotateRagdoll({a.x - p.x, 0.0f, a.z - p.z});
+    Platform::Vec3 facing;
+    if (building && GetBuildingFacing(*building, facing))
+        RotateRagdoll(facing);
 }
 
 void FollowerRagdoll::OnTriggerExit(Platform::Collider& other) {

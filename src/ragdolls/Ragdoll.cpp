@@ -2,6 +2,7 @@
 
 #include "ammo/PaintAmmo.h"
 #include "contestants/Contestant.h"
+#include "map/Building.h"
 #include "map/Floor.h"
 #include "platform/core/Quat.h"
 #include "platform/physics/Collider.h"
@@ -96,6 +97,19 @@ void Ragdoll::CloseCrown() {
 void Ragdoll::UpdateBackpack() {
     if (bag)
         bag->UpdateBackpack(ammo_);
+}
+
+bool Ragdoll::GetBuildingFacing(const MapBase::Buildings::Building& building, Platform::Vec3& facing) const {
+    const auto& floors = building.Floors();
+    if (floors.empty())
+        return false;
+    const MapBase::Buildings::Floor* floor = floors.size() > 1 ? floors[1].Get() : floors[0].Get();
+    if (!floor)
+        return false;
+    const Platform::Vec3 p = transform().position();
+    const Platform::Vec3 a = floor->GetClosestFacePositon(p);
+    facing = {a.x - p.x, 0.0f, a.z - p.z};
+    return true;
 }
 
 } // namespace Gameplay::RagdollBase

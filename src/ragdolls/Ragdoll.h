@@ -20,8 +20,9 @@ namespace Gameplay::ContestantBase {
 class Contestant;
 }
 namespace Gameplay::MapBase::Buildings {
+class Building;
 class Floor;
-}
+} // namespace Gameplay::MapBase::Buildings
 namespace Gameplay::Shooting {
 class PaintAmmo;
 }
@@ -93,6 +94,10 @@ protected:
     void UpdateBackpack();
     // Whether moveVector counts as a movement for the animation: not the zero vector.
     static bool IsMoving(Platform::Vec3 moveVector) { return !(moveVector == Platform::Vec3::Zero()); }
+    // Inside a building's shooting area a character faces the building's second floor (a
+    // one-floor building: its only floor). Gives the flat vector from the character to that
+    // floor's nearest face; false when the building has no floor to face.
+    bool GetBuildingFacing(const MapBase::Buildings::Building& building, Platform::Vec3& facing) const;
 
 private:
     bool CanCollectAmmo(const Shooting::PaintAmmo& paintAmmo) const;
