@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,26 @@ private:
             Collect(*child);
     }
 
+    // The commonest names among the root objects' children, for a pile-up's message.
+    std::string MostNamed() {
+        std::map<std::string, int> names;
+        for (const Platform::Transform* root : engine_.scene().roots()) {
+            ++names[root->gameObject().name];
+            for (const Platform::Transform* child : root->children())
+                ++names[root->gameObject().name + "/" + child->gameObject().name];
+        }
+        std::string text;
+        for (int shown = 0; shown < 6 && !names.empty(); ++shown) {
+            auto most = names.begin();
+            for (auto it = names.begin(); it != names.end(); ++it)
+                if (it->second > most->second)
+                    most = it;
+            text += (shown ? ", " : "") + most->first + " x" + std::to_string(most->second);
+            names.erase(most);
+        }
+        return text;
+    }
+
     void Check(Outcome& out) {
         characters_.clear();
         bodies_.clear();
@@ -221,7 +242,7 @@ private:
             static_cast<double>(objects) > kObjectGrowth * static_cast<double>(out.objectsAtStart))
             Fault(out, "object pile-up",
                   std::to_string(objects) + " live objects, " + std::to_string(out.objectsAtStart) +
-                      " at the start");
+                      " at the start; most named " + MostNamed());
         if (bullets_ > kMaxBullets)
             Fault(out, "bullet pile-up", std::to_string(bullets_));
         if (floorAnimations_ > kMaxFloorAnimations)
