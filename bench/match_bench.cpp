@@ -1,0 +1,316 @@
+// Whole-match figures, headless (no rendering): simulation time per frame of the main scene in
+// steady autopilot play and of a stress scene (the main map with many contestants, big crowds
+// and many buildings, made in code from the main scene), the share of it spent in the physics
+// module's step, heap allocations per frame, and the wall time of a whole 180 s autopilot match.
+#include "contestants/ContestantManager.h"
+#include "match/GameManager.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EngineModule.h"
+#include "platform/core/Input.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/ModuleRegistry.h"
+#include "platform/core/Random.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "presentation/LosePanel.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Every heap allocation of the program is counted.
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Wraps the physics module and times its step (the Bullet step with its trigger and collision
+// calls); nothing else changes.
+class TimedPhysics final : public Platform::EngineModule {
+public:
+    explicit TimedPhysics(Platform::EngineModule& inner) : inner_(inner) {}
+    const char* ModuleName() const override { return inner_.ModuleName(); }
+    void ValidateSettings(const nlohmann::json& s, Platform::SceneErrors& e) override {
+        inner_.ValidateSettings(s, e);
+    }
+    void OnSceneSettings(const nlohmann::json& s) override { inner_.OnSceneSettings(s); }
+    void OnSceneLoaded() override { inner_.OnSceneLoaded(); }
+    void OnInput() override { inner_.OnInput(); }
+    void OnPhysicsStep(float dt) override {
+        const auto t0 = Clock::now();
+        inner_.OnPhysicsStep(dt);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    void OnRender() override { inner_.OnRender(); }
+    double seconds = 0;
+
+private:
+    Platform::EngineModule& inner_;
+};
+
+// The real assets with generated scenes beside the real ones.
+struct BenchAssets {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("towertint-bench-" + std::to_string(::getpid()));
+    BenchAssets() {
+        const std::filesystem::path real = std::filesystem::path(TT_SOURCE_DIR) / "assets";
+        std::filesystem::create_directories(root / "scenes");
+        for (const auto& e : std::filesystem::directory_iterator(real))
+            if (e.path().filename() != "scenes")
+                std::filesystem::create_directory_symlink(e.path(), root / e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(real / "scenes"))
+            std::filesystem::copy_file(e.path(), root / "scenes" / e.path().filename());
+        Platform::Assets::SetRoot(root);
+    }
+    ~BenchAssets() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+BenchAssets& Assets() {
+    static BenchAssets a;
+    return a;
+}
+
+// The main scene with `contestants` sides (the player and computer opponents), crowds of
+// `crowd` characters each and `buildings` buildings on a grid.
+std::string MakeStressScene(int contestants, int crowd, int buildings) {
+    const std::string name = "Stress" + std::to_string(contestants) + "x" + std::to_string(crowd) + "x" +
+                             std::to_string(buildings);
+    std::ifstream in(Assets().root / "scenes" / "Main.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    scene["scene"] = name;
+    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::json opponentTemplate;
+    for (nlohmann::json& o : scene["objects"]) {
+        const std::string id = o.value("id", "");
+        if (id.size() == 3 && id[0] == 'b' && std::isdigit(static_cast<unsigned char>(id[1])))
+            continue; // the buildings are laid out again below
+        if (id == "libraries") {
+            nlohmann::json& colors = o["components"][0]["opponentColorData"];
+            const nlohmann::json base = colors;
+            while (static_cast<int>(colors.size()) < contestants)
+                colors.push_back(base[colors.size() % base.size()]);
+        }
+        if (id == "contestants") {
+            nlohmann::json& children = o["children"];
+            opponentTemplate = children[1];
+            nlohmann::json kept = nlohmann::json::array();
+            nlohmann::json roster = nlohmann::json::array();
+            roster.push_back("@player:Player");
+            kept.push_back(children[0]);
+            for (int k = 1; k < contestants; ++k) {
+                std::string text = opponentTemplate.dump();
+                const std::string from = "opponent1", to = "opponent" + std::to_string(k);
+                for (std::size_t at = text.find(from); at != std::string::npos;
+                     at = text.find(from, at + to.size()))
+                    text.replace(at, from.size(), to);
+                nlohmann::json opp = nlohmann::json::parse(text);
+                opp["components"][0]["contestantIndex"] = k;
+                opp["name"] = "Opponent" + std::to_string(k);
+                kept.push_back(opp);
+                roster.push_back("@" + to + ":Opponent");
+            }
+            // Starts on a ring in the lanes, crowds grown to `crowd`.
+            for (int k = 0; k < contestants; ++k) {
+                nlohmann::json& c = kept[static_cast<std::size_t>(k)];
+                const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(contestants);
+                c["position"] = {std::round(24.0f * std::cos(a)), 0, std::round(24.0f * std::sin(a))};
+                nlohmann::json& crowdObject = c["children"][0]["children"];
+                const nlohmann::json follower = crowdObject[1];
+                const std::string prefix = k == 0 ? "player" : "opponent" + std::to_string(k);
+                nlohmann::json& starts = c["components"][0]["startFollowerRagdolls"];
+                for (int f = 3; f < crowd; ++f) {
+                    nlohmann::json extra = follower;
+                    extra["id"] = prefix + "Follower" + std::to_string(f);
+                    extra["name"] = "Follower" + std::to_string(f);
+                    extra["position"] = {static_cast<float>((f % 7) - 3) * 0.8f, 0,
+                                         -static_cast<float>(f / 7) * 0.8f};
+                    crowdObject.push_back(extra);
+                    starts.push_back("@" + prefix + "Follower" + std::to_string(f) + ":FollowerRagdoll");
+                }
+            }
+            children = kept;
+            o["components"][0]["contestans"] = roster;
+        }
+        objects.push_back(o);
+    }
+    nlohmann::json list = nlohmann::json::array();
+    int placed = 0;
+    for (int gz = 0; gz < 8 && placed < buildings; ++gz)
+        for (int gx = 0; gx < 8 && placed < buildings; ++gx) {
+            if ((gx == 3 || gx == 4) && (gz == 3 || gz == 4))
+                continue; // an open square in the middle
+            ++placed;
+            char id[8];
+            std::snprintf(id, sizeof id, "b%02d", placed);
+            objects.push_back({{"id", id},
+                               {"name", std::string("Building") + id},
+                               {"template", "Building"},
+                               {"position", {-26.25 + 7.5 * gx, 0, -26.25 + 7.5 * gz}},
+                               {"set", {{"BuildingCreator.floorCount", 2 + placed % 4}}}});
+            list.push_back(std::string("@") + id + ":Building");
+        }
+    for (nlohmann::json& o : objects)
+        if (o.value("id", "") == "map")
+            o["components"][0]["buildings"] = list;
+    scene["objects"] = objects;
+    std::ofstream(Assets().root / "scenes" / (name + ".json")) << scene.dump(1);
+    return name;
+}
+
+struct Run {
+    Platform::SettingsStore store{{}};
+    Platform::Engine engine;
+    std::vector<std::unique_ptr<Platform::EngineModule>> modules;
+    std::unique_ptr<TimedPhysics> physics;
+    bool loaded = false;
+
+    Run(const std::string& scene, bool autopilot, std::uint64_t seed = 7) {
+        Assets();
+        Platform::SettingsStore::SetCurrent(&store);
+        Platform::LaunchOptions options;
+        options.autopilot = autopilot;
+        Platform::LaunchOptions::Set(options);
+        Platform::LaunchOptions::ClearExitRequest();
+        Platform::Random::InitState(seed);
+        modules = Platform::ModuleRegistry::CreateAll({.headless = true});
+        for (auto& m : modules) {
+            if (dynamic_cast<Platform::PhysicsWorld*>(m.get())) {
+                physics = std::make_unique<TimedPhysics>(*m);
+                engine.AddModule(*physics);
+            } else {
+                engine.AddModule(*m);
+            }
+        }
+        loaded = engine.LoadSceneNow(scene);
+    }
+    ~Run() {
+        engine.scene().DestroyEverything();
+        for (auto& m : modules)
+            engine.RemoveModule(*m);
+        if (physics)
+            engine.RemoveModule(*physics);
+        Platform::LaunchOptions::Set({});
+        Platform::LaunchOptions::ClearExitRequest();
+        Platform::Input::Reset();
+        Platform::SettingsStore::SetCurrent(nullptr);
+    }
+    bool ResultShown() const {
+        const GameManager* g = GameManager::instance.Get();
+        return g && ((g->winPanel && g->winPanel->activeSelf()) ||
+                     (g->losePanel && g->losePanel->gameObject().activeSelf()));
+    }
+};
+
+int CharacterCount(int contestants, int crowd) {
+    return contestants * crowd;
+}
+
+// Steps `frames` frames after a warm-up and reports time, physics share and allocations a frame.
+void SteadyFrames(benchmark::State& state, Run& run, int warmup, int characters) {
+    if (!run.loaded) {
+        state.SkipWithError(run.engine.lastLoadError().c_str());
+        return;
+    }
+    for (int i = 0; i < warmup; ++i)
+        run.engine.Tick(kFrame);
+    run.physics->seconds = 0;
+    const long long allocationsBefore = gAllocations.load();
+    long long frames = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        run.engine.Tick(kFrame);
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["physicsShare"] = run.physics->seconds / total;
+    state.counters["outsidePhysicsShare"] = 1.0 - run.physics->seconds / total;
+    state.counters["allocsPerFrame"] = static_cast<double>(gAllocations.load() - allocationsBefore) / frames;
+    state.counters["objects"] = static_cast<double>(run.engine.scene().ObjectCount());
+    if (characters > 0)
+        state.counters["usPerCharacter"] = 1e6 * total / frames / characters;
+}
+
+void BM_MainSteadyFrame(benchmark::State& state) {
+    Run run("Main", true);
+    SteadyFrames(state, run, 60 * 30, 0);
+}
+BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+
+void BM_StressFrame(benchmark::State& state) {
+    const int contestants = static_cast<int>(state.range(0));
+    constexpr int kCrowd = 40, kBuildings = 60;
+    Run run(MakeStressScene(contestants, kCrowd, kBuildings), false);
+    if (run.loaded) {
+        run.engine.Tick(kFrame);
+        if (auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get())
+            roster->ActivateContestants();
+    }
+    SteadyFrames(state, run, 60 * 5, CharacterCount(contestants, kCrowd));
+}
+BENCHMARK(BM_StressFrame)->Arg(4)->Arg(16)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A whole autopilot match from loading the main scene to its result panel.
+void BM_WholeAutopilotMatch(benchmark::State& state) {
+    for (auto _ : state) {
+        Run run("Main", true);
+        if (!run.loaded) {
+            state.SkipWithError(run.engine.lastLoadError().c_str());
+            return;
+        }
+        int frames = 0;
+        while (!run.ResultShown() && frames < 60 * 200) {
+            run.engine.Tick(kFrame);
+            ++frames;
+        }
+        state.counters["frames"] = frames;
+        state.counters["gameSeconds"] = frames * kFrame;
+    }
+}
+BENCHMARK(BM_WholeAutopilotMatch)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
