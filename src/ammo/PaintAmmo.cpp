@@ -18,6 +18,7 @@ void PaintAmmo::Prepare(int contestantIndex, Platform::Rgba8 color) {
 }
 
 void PaintAmmo::GetCollected(Platform::Transform& target, std::function<void()> callback) {
+    collected_ = true;
     if (ammoCollider)
         ammoCollider->SetEnabled(false);
     transform().SetParent(&target, true);

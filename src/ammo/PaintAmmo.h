@@ -25,6 +25,9 @@ public:
     Platform::Ref<Platform::Collider> ammoCollider;
     // The contestant whose characters may collect the pickup.
     int ContestantIndex() const { return contestantIndex_; }
+    // True once a character has received it: it is on its way and can be received only once,
+    // even when several characters touched it in the same physics step.
+    bool WasCollected() const { return collected_; }
 
     // Seconds of game time of the flight, and the height of its arc's control point.
     static constexpr float collectAnimationDuration = 0.5f;
@@ -37,6 +40,7 @@ public:
     void GetCollected(Platform::Transform& target, std::function<void()> callback);
 
 private:
+    bool collected_ = false;
     Platform::Routine CollectAnimationAndDestroy(Platform::Vec3 target, std::function<void()> callback);
 
     int contestantIndex_ = -1;

@@ -20,7 +20,9 @@ void Ragdoll::Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 color) 
 
 void Ragdoll::OnTriggerEnter(Platform::Collider& other) {
     Shooting::PaintAmmo* paintAmmo = other.gameObject().GetComponent<Shooting::PaintAmmo>();
-    if (!paintAmmo || !CanCollectAmmo(*paintAmmo))
+    // Touches reported in the same physics step as the one that took the pickup come after its
+    // collider went off; they must not count the same paint twice.
+    if (!paintAmmo || paintAmmo->WasCollected() || !CanCollectAmmo(*paintAmmo))
         return;
     contestant->OnPaintAmmoCollected(*paintAmmo, *this);
 }

@@ -48,6 +48,20 @@ TEST(RagdollTouch, OnlyAPreparedCharacterTakesAPickupOfItsOwnContestant) {
     EXPECT_EQ(fx.c->TotalAmmo(), CrowdScene::CrowdAmmo(*fx.c));
 }
 
+TEST(RagdollTouch, APickupTouchedByTwoCharactersInOneStepIsCollectedOnce) {
+    Touches fx;
+    int notices = 0;
+    fx.c->AmmoCollected.Subscribe([&](Contestant&) { ++notices; });
+    PaintAmmo* own = fx.scene.Pickup(1);
+    Ragdoll& follower = *fx.c->startFollowerRagdolls[0];
+    // Both enters were reported by the same physics step, before the first took the pickup.
+    fx.Leader().OnTriggerEnter(*own->ammoCollider);
+    follower.OnTriggerEnter(*own->ammoCollider);
+    EXPECT_EQ(fx.c->TotalAmmo(), 1);
+    EXPECT_EQ(notices, 1) << "one replacement pickup for one collected pickup";
+    EXPECT_EQ(fx.c->TotalAmmo(), CrowdScene::CrowdAmmo(*fx.c));
+}
+
 TEST(RagdollReceive, CountsRiseAtOnceAndTheBackpackFollowsOnArrival) {
     Touches fx;
     Ragdoll& r = fx.Leader();
