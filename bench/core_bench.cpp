@@ -1,6 +1,7 @@
 // Engine core costs: per-frame dispatch to components and routine resumption.
 //   BM_TickEmptyUpdates / BM_PlainVirtualCalls: the ratio of the two is the dispatch overhead.
 //   BM_ResumeWaitingRoutines: time per resumed routine, and heap allocations per frame.
+#include "AllocationCounter.h"
 #include "platform/core/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -10,25 +11,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-// Counts heap allocations; the matching deletes free what malloc gave.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace Platform;
 
@@ -58,11 +40,11 @@ EmptyScene& SharedEmptyScene() {
 
 void BM_TickEmptyUpdates(benchmark::State& state) {
     EmptyScene& s = SharedEmptyScene();
-    const long long before = gAllocations.load();
+    const long long before = BenchAllocations::Count();
     for (auto _ : state)
         s.engine.Tick(0.0f);
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
-                                                        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_TickEmptyUpdates);
@@ -91,11 +73,11 @@ void BM_ResumeWaitingRoutines(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i)
         host->StartRoutine(EveryFrame());
     engine.Tick(0.0f);
-    const long long before = gAllocations.load();
+    const long long before = BenchAllocations::Count();
     for (auto _ : state)
         engine.routines().ResumeReady(Time::frameCount() + 1, 0.0); // every routine's frame wait is over
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
-                                                        static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ResumeWaitingRoutines);

@@ -2,6 +2,7 @@
 // steady autopilot play and of a stress scene (the main map with many contestants, big crowds
 // and many buildings, made in code from the main scene), the share of it spent in the physics
 // module's step, heap allocations per frame, and the wall time of a whole 180 s autopilot match.
+#include "AllocationCounter.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
 #include "platform/core/Assets.h"
@@ -31,32 +32,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// Every heap allocation of the program is counted.
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -256,7 +231,7 @@ void SteadyFrames(benchmark::State& state, Run& run, int warmup, int characters)
     for (int i = 0; i < warmup; ++i)
         run.engine.Tick(kFrame);
     run.physics->seconds = 0;
-    const long long allocationsBefore = gAllocations.load();
+    const long long allocationsBefore = BenchAllocations::Count();
     long long frames = 0;
     double total = 0;
     for (auto _ : state) {
@@ -267,7 +242,8 @@ void SteadyFrames(benchmark::State& state, Run& run, int warmup, int characters)
     }
     state.counters["physicsShare"] = run.physics->seconds / total;
     state.counters["outsidePhysicsShare"] = 1.0 - run.physics->seconds / total;
-    state.counters["allocsPerFrame"] = static_cast<double>(gAllocations.load() - allocationsBefore) / frames;
+    state.counters["allocsPerFrame"] =
+        static_cast<double>(BenchAllocations::Count() - allocationsBefore) / frames;
     state.counters["objects"] = static_cast<double>(run.engine.scene().ObjectCount());
     if (characters > 0)
         state.counters["usPerCharacter"] = 1e6 * total / frames / characters;

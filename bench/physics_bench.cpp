@@ -7,6 +7,7 @@
 //     1.5x of this one.
 //   BM_CrowdRaycast / BM_CrowdOverlapSphere: a 20-unit ray and a radius-20 sphere overlap in
 //     the crowd scene; "allocs" counts heap allocations per query (should be 0).
+#include "AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -25,25 +26,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-// Counts heap allocations; the matching deletes free what malloc gave.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace Platform;
 
@@ -211,14 +193,14 @@ void BM_CrowdRaycast(benchmark::State& state) {
     const std::uint32_t mask = Layers::GetMask({"Floor", "Ground", "Ragdoll"});
     int i = 0, total = 0;
     Physics::Raycast({0, 10, 0}, {1, -0.3f, 0}, 20.0f, hits, 10, mask); // first query after the step
-    const long long before = gAllocations.load();
+    const long long before = BenchAllocations::Count();
     for (auto _ : state) {
         const float a = 0.1f * static_cast<float>(i++ % 63);
         total += Physics::Raycast({-30, 8, -20}, {std::cos(a), -0.35f, std::sin(a)}, 20.0f, hits, 10, mask);
     }
     state.counters["hits"] = static_cast<double>(total) / static_cast<double>(state.iterations());
     state.counters["allocs"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrowdRaycast)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -228,14 +210,14 @@ void BM_CrowdOverlapSphere(benchmark::State& state) {
     const std::uint32_t mask = Layers::GetMask({"Ammo", "Floor"});
     int i = 0, total = 0;
     Physics::OverlapSphere({0, 0, 0}, 20.0f, results, 20, mask); // first query after the step
-    const long long before = gAllocations.load();
+    const long long before = BenchAllocations::Count();
     for (auto _ : state) {
         const float x = -40.0f + static_cast<float>(i++ % 80);
         total += Physics::OverlapSphere({x, 0, 0}, 20.0f, results, 20, mask);
     }
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
     state.counters["allocs"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CrowdOverlapSphere)->Repetitions(5)->ReportAggregatesOnly(true);
 
