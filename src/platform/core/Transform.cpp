@@ -14,40 +14,55 @@ Vec3 SafeDiv(Vec3 a, Vec3 s) {
 }
 } // namespace
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::RefreshWorld() const {
+    if (parent_) {
+        const WorldPose& p = parent_->World();
+        world_.position = p.position + p.rotation * Vec3::Scale(p.scale, localPosition_);
+        world_.rotation = (p.rotation * localRotation_).Normalized();
+        world_.scale = Vec3::Scale(p.scale, localScale_);
+    } else {
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    worldStale_ = false;
 }
 
-Quat Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+void Transform::InvalidateSubtree() {
+    worldStale_ = true;
+    for (Transform* c : children_)
+        if (!c->worldStale_)
+            c->InvalidateSubtree();
 }
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Invalidate();
 }
 
 void Transform::SetRotation(Quat world) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world.Normalized();
+    Invalidate();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    return position() + rotation() * Vec3::Scale(lossyScale(), local);
+    const WorldPose& w = World();
+    return w.position + w.rotation * Vec3::Scale(w.scale, local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return SafeDiv(rotation().Inverse() * (world - position()), lossyScale());
+    const WorldPose& w = World();
+    return SafeDiv(w.rotation.Inverse() * (world - w.position), w.scale);
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
-    return rotation() * Vec3::Scale(lossyScale(), local);
+    const WorldPose& w = World();
+    return w.rotation * Vec3::Scale(w.scale, local);
 }
 
 Vec3 Transform::InverseTransformVector(Vec3 world) const {
-    return SafeDiv(rotation().Inverse() * world, lossyScale());
+    const WorldPose& w = World();
+    return SafeDiv(w.rotation.Inverse() * world, w.scale);
 }
 
 bool Transform::IsChildOf(const Transform& other) const {
@@ -87,10 +102,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = newParent;
     SiblingList().push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         localScale_ = parent_ ? SafeDiv(ws, parent_->lossyScale()) : ws;
+        Invalidate();
     }
     if (wasActive != owner_->activeInHierarchy())
         owner_->OnHierarchyActiveChanged();

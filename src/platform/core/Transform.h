@@ -1,7 +1,10 @@
 #pragma once
 // Position, rotation and scale of a game object, local to its parent, and the hierarchy.
-// World values are composed from the parent chain on demand (hierarchies are shallow).
-// Re-parenting keeps the world pose by default.
+// World values are composed from the parent chain and cached: a transform's world pose is worked
+// out at the first read after it, or any ancestor, changed (a change marks the whole subtree
+// stale). Reading is therefore cheap however deep the hierarchy (bones of a rig), and writing
+// costs one walk over the subtree only when it was fresh. Re-parenting keeps the world pose by
+// default.
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
@@ -23,16 +26,28 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        Invalidate();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::Euler(deg); }
+    void SetLocalEulerAngles(Vec3 deg) {
+        localRotation_ = Quat::Euler(deg);
+        Invalidate();
+    }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return World().position; }
+    Quat rotation() const { return World().rotation; }
     // World scale as the product of the chain's scales (no shear).
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return World().scale; }
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
     void SetPositionAndRotation(Vec3 world, Quat rot) {
@@ -51,6 +66,7 @@ public:
     }
     void Rotate(Vec3 eulerDegrees) {
         localRotation_ = (localRotation_ * Quat::Euler(eulerDegrees)).Normalized();
+        Invalidate();
     }
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
@@ -82,6 +98,24 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    struct WorldPose {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale{1, 1, 1};
+    };
+    const WorldPose& World() const {
+        if (worldStale_)
+            RefreshWorld();
+        return world_;
+    }
+    void RefreshWorld() const;
+    // Marks this transform and its subtree stale. Invariant: a stale transform has only stale
+    // descendants, so the walk stops at the first stale one.
+    void Invalidate() {
+        if (!worldStale_)
+            InvalidateSubtree();
+    }
+    void InvalidateSubtree();
     void DetachFromParent();
     std::vector<Transform*>& SiblingList();
 
@@ -91,6 +125,8 @@ private:
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    mutable WorldPose world_;
+    mutable bool worldStale_ = true;
 };
 
 } // namespace Platform
