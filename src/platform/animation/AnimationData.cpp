@@ -45,10 +45,50 @@ PoseValue AnimationTrack::Sample(float t) const {
     const PoseValue& a = values[lo];
     const PoseValue& b = values[hi];
     if (property == TrackProperty::Rotation) {
-        const Quat q = Quat::Slerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, f);
+        if (arcs_.size() + 1 != n) {
+            const Quat q = Quat::Slerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, f);
+            return {q.x, q.y, q.z, q.w};
+        }
+        // The same arithmetic as Quat::Slerp with the arc worked out in advance.
+        const Arc& arc = arcs_[lo];
+        const PoseValue& c = arc.to;
+        Quat q;
+        if (arc.angle == 0.0f) {
+            q = Quat{a[0] + (c[0] - a[0]) * f, a[1] + (c[1] - a[1]) * f, a[2] + (c[2] - a[2]) * f,
+                     a[3] + (c[3] - a[3]) * f};
+        } else {
+            const float wa = std::sin((1 - f) * arc.angle) / arc.sinAngle;
+            const float wb = std::sin(f * arc.angle) / arc.sinAngle;
+            q = Quat{a[0] * wa + c[0] * wb, a[1] * wa + c[1] * wb, a[2] * wa + c[2] * wb,
+                     a[3] * wa + c[3] * wb};
+        }
+        q = q.Normalized();
         return {q.x, q.y, q.z, q.w};
     }
     return {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f, 0};
+}
+
+void AnimationTrack::Prepare() {
+    arcs_.clear();
+    if (property != TrackProperty::Rotation || values.size() < 2)
+        return;
+    arcs_.reserve(values.size() - 1);
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        const PoseValue& a = values[i];
+        PoseValue b = values[i + 1];
+        float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+        if (d < 0) {
+            b = {-b[0], -b[1], -b[2], -b[3]};
+            d = -d;
+        }
+        Arc arc;
+        arc.to = b;
+        if (!(d > 0.9995f)) {
+            arc.angle = std::acos(std::clamp(d, -1.0f, 1.0f));
+            arc.sinAngle = std::sin(arc.angle);
+        }
+        arcs_.push_back(arc);
+    }
 }
 
 int AnimatorLayer::FindState(std::string_view stateName) const {
@@ -270,6 +310,7 @@ std::unique_ptr<AnimationClip> ReadClip(Reader& r, std::string_view name, const 
             const bool rot = track.property == TrackProperty::Rotation;
             if (!ReadKeys(r, t["keys"], tp + "/keys", track, clip->length, rot))
                 return nullptr;
+            track.Prepare();
             clip->tracks.push_back(std::move(track));
         }
     }

@@ -67,17 +67,24 @@ PoseValue Read(const Transform& t, TrackProperty property) {
     return {0, 0, 0, 0};
 }
 
+// Bones already in the pose are left untouched, so bones at rest (and their children) keep their
+// world pose cached.
 void Write(Transform& t, TrackProperty property, const PoseValue& v) {
     switch (property) {
     case TrackProperty::Position:
-        t.SetLocalPosition({v[0], v[1], v[2]});
+        if (!t.localPosition().Identical({v[0], v[1], v[2]}))
+            t.SetLocalPosition({v[0], v[1], v[2]});
         break;
     case TrackProperty::Scale:
-        t.SetLocalScale({v[0], v[1], v[2]});
+        if (!t.localScale().Identical({v[0], v[1], v[2]}))
+            t.SetLocalScale({v[0], v[1], v[2]});
         break;
-    case TrackProperty::Rotation:
-        t.SetLocalRotation({v[0], v[1], v[2], v[3]});
+    case TrackProperty::Rotation: {
+        const Quat q = t.localRotation();
+        if (!(q.x == v[0] && q.y == v[1] && q.z == v[2] && q.w == v[3]))
+            t.SetLocalRotation({v[0], v[1], v[2], v[3]});
         break;
+    }
     }
 }
 
