@@ -1,6 +1,7 @@
 #include "autopilot/Driver.h"
 
 #include "ammo/PaintAmmo.h"
+#include "ammo/PaintAmmoSpawner.h"
 #include "contestants/ContestantManager.h"
 #include "contestants/Player.h"
 #include "control/PlayerMotor.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiModule.h"
 #include "presentation/LosePanel.h"
 #include "ragdolls/Ragdoll.h"
 
@@ -57,6 +59,21 @@ template <class T> std::vector<T*> ShownInScene() {
             root->gameObject().GetComponentsInChildren<T>(found, false);
     std::erase_if(found, [](T* t) { return !t->isActiveAndEnabled(); });
     return found;
+}
+
+// Controls on screen: those of the interface's layout (every shown object below an enabled
+// canvas), which is far smaller than the scene. Without an interface module the scene is walked.
+template <class T> void ShownOnScreen(std::vector<T*>& found) {
+    found.clear();
+    Platform::UiModule* ui = Platform::UiModule::Current();
+    if (!ui) {
+        found = ShownInScene<T>();
+        return;
+    }
+    ui->Layout(); // the node list is only valid right after a layout
+    for (const Platform::UiModule::Node& n : ui->nodes())
+        if (T* t = n.object->GetComponent<T>(); t && t->isActiveAndEnabled())
+            found.push_back(t);
 }
 
 Vec3 Flat(Vec3 v) {
@@ -151,6 +168,7 @@ void Driver::OnSceneChanged(const std::string& name) {
     idleInArea_ = leaveFor_ = stuckClock_ = dodgeFor_ = 0;
     stick_ = {};
     joystick_ = nullptr;
+    spawner_ = nullptr;
 }
 
 void Driver::WatchResult(float dt) {
@@ -182,7 +200,8 @@ void Driver::PressControls(float dt) {
 
     Platform::Button* control = nullptr;
     bool isContinue = false;
-    for (Platform::Button* b : ShownInScene<Platform::Button>()) {
+    ShownOnScreen(buttons_);
+    for (Platform::Button* b : buttons_) {
         bool cont = false;
         if (b->interactable && IsStartOrContinue(*b, cont)) {
             control = b;
@@ -193,8 +212,8 @@ void Driver::PressControls(float dt) {
     UI::StartPanel* panel = nullptr;
     if (!control) {
         // A start panel without a bound control of its own is started directly.
-        std::vector<UI::StartPanel*> panels = ShownInScene<UI::StartPanel>();
-        panel = panels.empty() ? nullptr : panels.front();
+        ShownOnScreen(panels_);
+        panel = panels_.empty() ? nullptr : panels_.front();
     }
     if (!control && !panel) {
         controlSeen_ = false;
@@ -213,6 +232,23 @@ void Driver::PressControls(float dt) {
         panel->StartGame();
         ++startPresses_;
     }
+}
+
+void Driver::FindPickups() {
+    // Pickups lie below the spawner that made them (a collected one hangs under its character,
+    // its trigger off); the spawner is found once per scene.
+    if (!spawner_) {
+        const std::vector<Gameplay::MapBase::PaintAmmoSpawner*> spawners =
+            ShownInScene<Gameplay::MapBase::PaintAmmoSpawner>();
+        if (!spawners.empty())
+            spawner_ = spawners.front();
+    }
+    pickups_.clear();
+    if (spawner_)
+        spawner_->gameObject().GetComponentsInChildren(pickups_, false);
+    else
+        pickups_ = ShownInScene<Gameplay::Shooting::PaintAmmo>();
+    std::erase_if(pickups_, [](Gameplay::Shooting::PaintAmmo* p) { return !p->isActiveAndEnabled(); });
 }
 
 void Driver::SetStick(Platform::Joystick* joystick, Vec2 value) {
@@ -318,7 +354,8 @@ void Driver::ChooseGoal(Player& player) {
     const bool keepOnBuilding =
         goal_ == Goal::Building && goalBuilding_ && ammo > 0 && goalBuilding_->GetAvailableFloorCount(me) > 0;
     if (ammo < tuning_.ammoToAttack && !keepOnBuilding) {
-        for (Gameplay::Shooting::PaintAmmo* p : ShownInScene<Gameplay::Shooting::PaintAmmo>()) {
+        FindPickups();
+        for (Gameplay::Shooting::PaintAmmo* p : pickups_) {
             if (p->ContestantIndex() != me || !p->ammoCollider || !p->ammoCollider->enabled())
                 continue;
             const float d = FlatDistance(here, p->transform().position());

@@ -19,7 +19,17 @@
 #include <vector>
 
 namespace Platform {
+class Button;
 class Joystick;
+} // namespace Platform
+namespace UI {
+class StartPanel;
+}
+namespace Gameplay::MapBase {
+class PaintAmmoSpawner;
+}
+namespace Gameplay::Shooting {
+class PaintAmmo;
 }
 namespace Gameplay::ContestantBase {
 class Player;
@@ -77,6 +87,8 @@ private:
     void WatchResult(float dt);
     void Steer(float dt);
     void ChooseGoal(Gameplay::ContestantBase::Player& player);
+    // Fills pickups_ with the shown pickups.
+    void FindPickups();
     Platform::Vec3 NextWaypoint(Platform::Vec3 from, Platform::Vec3 to);
     void SetStick(Platform::Joystick* joystick, Platform::Vec2 value);
 
@@ -106,6 +118,11 @@ private:
     Platform::Vec2 stick_{};
     Platform::Ref<Platform::Joystick> joystick_;
     Platform::NavMeshPath path_;
+    // Reused lists of the last scan.
+    std::vector<Platform::Button*> buttons_;
+    std::vector<UI::StartPanel*> panels_;
+    std::vector<Gameplay::Shooting::PaintAmmo*> pickups_;
+    Platform::Ref<Gameplay::MapBase::PaintAmmoSpawner> spawner_;
 };
 
 } // namespace Autopilot
