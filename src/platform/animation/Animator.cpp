@@ -42,7 +42,8 @@ PoseValue Compose(TrackProperty property, const PoseValue& rest, const PoseValue
     case TrackProperty::Scale:
         return {rest[0] * v[0], rest[1] * v[1], rest[2] * v[2], 0};
     case TrackProperty::Rotation: {
-        const Quat q = (Quat{rest[0], rest[1], rest[2], rest[3]} * Quat{v[0], v[1], v[2], v[3]}).Normalized();
+        // Both are unit quaternions; the bone's setter (or a blend) normalises the result.
+        const Quat q = Quat{rest[0], rest[1], rest[2], rest[3]} * Quat{v[0], v[1], v[2], v[3]};
         return {q.x, q.y, q.z, q.w};
     }
     }

@@ -91,9 +91,12 @@ void UiModule::Layout() {
         canvas->scaleFactor_ = s;
         // Like every object below it, the canvas's Transform is kept in screen pixels; its scale
         // makes its children's local positions read in units.
+        // Written only when they change, so the interface's world poses stay cached between frames.
         Transform& t = canvas->transform();
-        t.SetLocalScale({s, s, s});
-        t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, t.position().z});
+        if (!t.localScale().Identical({s, s, s}))
+            t.SetLocalScale({s, s, s});
+        if (const Vec3 p = t.position(); !(p.x == screen.x * 0.5f && p.y == screen.y * 0.5f))
+            t.SetPosition({screen.x * 0.5f, screen.y * 0.5f, p.z});
 
         const std::size_t index = nodes_.size();
         Node root;
@@ -151,7 +154,8 @@ void UiModule::LayoutObject(GameObject& object, const Rect2D& parentPx, Vec2 par
         r->screenRect_ = n.px;
         r->sizeUnits_ = units;
         r->pixelsPerUnit_ = std::min(std::fabs(n.unitsToPixels.x), std::fabs(n.unitsToPixels.y));
-        t.SetPosition({pivotPx.x, pivotPx.y, t.position().z});
+        if (const Vec3 p = t.position(); !(p.x == pivotPx.x && p.y == pivotPx.y))
+            t.SetPosition({pivotPx.x, pivotPx.y, p.z});
         r->lastLocalPosition_ = t.localPosition();
         r->placed_ = true;
     }
