@@ -27,6 +27,8 @@ namespace Platform {
 namespace {
 RenderModule* g_active = nullptr;
 bool g_contextReady = false;
+// Longest wait for the previous frame: a lost or hung device never stalls the loop for good.
+constexpr GLuint64 kFrameWaitLimitNs = 1'000'000'000;
 
 const char* kVertex3D = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -202,8 +204,11 @@ struct RenderModule::Gl {
     GLint uLinesViewProj = -1;
     GLuint instanceBuffer = 0;
     GLuint lineVao = 0, lineVbo = 0;
+    GLsync lastFrame = nullptr; // fence after the previous frame's draws
     std::unordered_map<std::uint32_t, GpuMesh> meshes;
     ~Gl() {
+        if (lastFrame)
+            glDeleteSync(lastFrame);
         for (auto& [k, m] : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -245,7 +250,8 @@ RenderModule::~RenderModule() {
     if (!g_contextReady) {
         // The context is gone: the GL names went with it; only forget them.
         if (gl_)
-            gl_->meshes.clear(), gl_->instanceBuffer = gl_->lineVao = gl_->lineVbo = 0;
+            gl_->meshes.clear(), gl_->instanceBuffer = gl_->lineVao = gl_->lineVbo = 0,
+                                 gl_->lastFrame = nullptr;
     }
 }
 
@@ -553,6 +559,7 @@ void RenderModule::EndFrame() {
         draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, 16, {1, 1, 1, 1}, TextAlign::Left);
     }
     const int calls2D = draw2D_->Flush();
+    ThrottleFrames();
     stats_.drawCalls3D = pendingCalls3D_;
     stats_.drawCalls2D = calls2D;
     stats_.drawCalls = pendingCalls3D_ + calls2D;
@@ -562,6 +569,18 @@ void RenderModule::EndFrame() {
     tally_.drawCalls3D.Add(stats_.drawCalls3D);
     tally_.drawCalls2D.Add(stats_.drawCalls2D);
     tally_.instances.Add(stats_.instances);
+}
+
+void RenderModule::ThrottleFrames() {
+    // A driver that does not hold the swap back (a software rasteriser on an offscreen surface)
+    // lets the loop queue frame after frame, each with its own colour buffer, so memory grows
+    // without bound and frame times show only the submitting. Waiting for the previous frame
+    // to be finished keeps at most one frame in flight while the next one is simulated.
+    if (gl_->lastFrame) {
+        glClientWaitSync(gl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+        glDeleteSync(gl_->lastFrame);
+    }
+    gl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool RenderModule::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {

@@ -69,6 +69,7 @@ private:
     void CollectItems(const class Camera& cam);
     void DrawBatches(const class Camera& cam);
     void DrawDebugLines(const class Camera& cam);
+    void ThrottleFrames();
     struct GpuMesh;
     GpuMesh& Mesh(std::uint32_t key);
 
