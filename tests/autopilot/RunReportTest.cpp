@@ -98,6 +98,38 @@ TEST(RunReport, BuildHoldsTheRunsKeysAndEverySectionUntilItIsRemoved) {
     EXPECT_FALSE(RunReport::Build("Main", 1, 0, false).contains("beta"));
 }
 
+TEST(RunReport, BuildHoldsWholeFramesTheTimeToTheFirstFrameAndPeakMemory) {
+    FramesScope scope;
+    RunReport::MarkStart();
+    EXPECT_FALSE(RunReport::StartToFirstFrameMs().has_value());
+    nlohmann::json r = RunReport::Build("Main", 0, 0, false);
+    EXPECT_TRUE(r["startToFirstFrameMs"].is_null()) << "no frame finished yet";
+    EXPECT_FALSE(r.contains("presentedFrameTime")) << "a headless run presents nothing";
+    EXPECT_GT(r["peakRssMb"].get<double>(), 1.0);
+
+    RunReport::MarkFirstFrame();
+    const std::optional<double> first = RunReport::StartToFirstFrameMs();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(*first, 0);
+    RunReport::MarkFirstFrame();
+    EXPECT_EQ(RunReport::StartToFirstFrameMs(), first) << "only the first frame counts";
+
+    for (double ms : {9.0, 3.0, 6.0, -2.0})
+        RunReport::RecordPresentedFrame(ms);
+    RunReport::RecordFrame(1.0);
+    r = RunReport::Build("Main", 3, 0.05, true);
+    EXPECT_EQ(r["frameTime"]["samples"], 1) << "the two series are kept apart";
+    EXPECT_EQ(r["presentedFrameTime"]["samples"], 3);
+    EXPECT_DOUBLE_EQ(r["presentedFrameTime"]["medianMs"].get<double>(), 6);
+    EXPECT_DOUBLE_EQ(r["presentedFrameTime"]["p99Ms"].get<double>(), 9);
+    EXPECT_DOUBLE_EQ(r["startToFirstFrameMs"].get<double>(), *first);
+
+    RunReport::ClearFrames();
+    EXPECT_EQ(RunReport::PresentedFigures().samples, 0u);
+    RunReport::MarkStart();
+    EXPECT_FALSE(RunReport::StartToFirstFrameMs().has_value()) << "a new start forgets the old frame";
+}
+
 TEST(RunReport, WriteReplacesTheFileWholeAndReportsAFolderThatIsMissing) {
     const std::filesystem::path path = TempFile("write.json");
     {

@@ -46,6 +46,7 @@ int App::RunHeadless(Engine& engine, const CommandLine& options) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
                     .count());
         ++ran;
+        RunReport::MarkFirstFrame();
         if (LaunchOptions::ExitRequested())
             break;
     }
@@ -68,6 +69,7 @@ bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed)
 }
 
 int App::Main(int argc, char** argv) {
+    RunReport::MarkStart();
     CommandLine options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {

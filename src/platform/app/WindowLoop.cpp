@@ -139,6 +139,7 @@ public:
                         .count());
             if (render)
                 render->EndFrame();
+            const auto drawnAt = std::chrono::steady_clock::now();
             ++frame;
             // A driver that has played its run to the end stops the loop after this frame.
             const bool exitRequested = LaunchOptions::ExitRequested();
@@ -150,7 +151,17 @@ public:
                     status = 1;
                 }
             }
+            // A whole frame: its step, the UI and the swap (where a driver may do the deferred
+            // rasterising), leaving out the screenshot's read-back.
+            const auto presentStart = std::chrono::steady_clock::now();
             window_.Present();
+            if (recordFrames) {
+                const auto presentEnd = std::chrono::steady_clock::now();
+                RunReport::RecordPresentedFrame(std::chrono::duration<double, std::milli>(
+                                                    (drawnAt - tickStart) + (presentEnd - presentStart))
+                                                    .count());
+            }
+            RunReport::MarkFirstFrame();
             if (exitRequested)
                 break;
         }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
 namespace Platform {
 
 int RunReport::AddSection(std::string name, SectionWriter writer) {
@@ -22,8 +24,37 @@ void RunReport::RecordFrame(double milliseconds) {
         frames_.push_back(milliseconds);
 }
 
+void RunReport::RecordPresentedFrame(double milliseconds) {
+    if (std::isfinite(milliseconds) && milliseconds >= 0)
+        presented_.push_back(milliseconds);
+}
+
 void RunReport::ClearFrames() {
     frames_.clear();
+    presented_.clear();
+}
+
+void RunReport::MarkStart() {
+    start_ = std::chrono::steady_clock::now();
+    startToFirstFrameMs_.reset();
+}
+
+void RunReport::MarkFirstFrame() {
+    if (!start_ || startToFirstFrameMs_)
+        return;
+    startToFirstFrameMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *start_).count();
+}
+
+std::optional<double> RunReport::StartToFirstFrameMs() {
+    return startToFirstFrameMs_;
+}
+
+double RunReport::PeakRssMb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // Linux reports KiB
 }
 
 double RunReport::Percentile(std::vector<double> samples, double p) {
@@ -51,18 +82,18 @@ double RunReport::Median(std::vector<double> samples) {
     return (lower + upper) / 2;
 }
 
-FrameTimeFigures RunReport::Figures() {
+FrameTimeFigures RunReport::FiguresOf(const std::vector<double>& samples) {
     FrameTimeFigures f;
-    f.samples = frames_.size();
-    if (frames_.empty())
+    f.samples = samples.size();
+    if (samples.empty())
         return f;
-    f.medianMs = Median(frames_);
-    f.p99Ms = Percentile(frames_, 99);
-    f.maxMs = *std::max_element(frames_.begin(), frames_.end());
+    f.medianMs = Median(samples);
+    f.p99Ms = Percentile(samples, 99);
+    f.maxMs = *std::max_element(samples.begin(), samples.end());
     double sum = 0;
-    for (double v : frames_)
+    for (double v : samples)
         sum += v;
-    f.meanMs = sum / static_cast<double>(frames_.size());
+    f.meanMs = sum / static_cast<double>(samples.size());
     return f;
 }
 
@@ -76,6 +107,19 @@ nlohmann::json RunReport::Build(const std::string& scene, long long frames, doub
     report["frameTime"] = {{"samples", f.samples}, {"medianMs", f.medianMs},
                            {"p99Ms", f.p99Ms},     {"maxMs", f.maxMs},
                            {"meanMs", f.meanMs},   {"includesRendering", includesRendering}};
+    if (!presented_.empty()) {
+        const FrameTimeFigures p = PresentedFigures();
+        report["presentedFrameTime"] = {{"samples", p.samples},
+                                        {"medianMs", p.medianMs},
+                                        {"p99Ms", p.p99Ms},
+                                        {"maxMs", p.maxMs},
+                                        {"meanMs", p.meanMs}};
+    }
+    if (startToFirstFrameMs_)
+        report["startToFirstFrameMs"] = *startToFirstFrameMs_;
+    else
+        report["startToFirstFrameMs"] = nullptr;
+    report["peakRssMb"] = PeakRssMb();
     // Writers may add or remove sections while running; work on a copy.
     const std::vector<Section> sections = sections_;
     for (const Section& s : sections)

@@ -9,12 +9,16 @@
 //     "scene": "Main", "frames": 20000, "gameTime": 333.3,
 //     "frameTime": { "samples": 20000, "medianMs": 0.9, "p99Ms": 2.1, "maxMs": 7.5, "meanMs": 1.0,
 //                    "includesRendering": false },
+//     "presentedFrameTime": { ... }, (windowed runs: the same figures of whole frames)
+//     "startToFirstFrameMs": 310.2, "peakRssMb": 96.5,
 //     "<section>": { ... }
 //   }
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +43,27 @@ public:
 
     // One frame's simulation time in milliseconds (non-finite or negative samples are ignored).
     static void RecordFrame(double milliseconds);
+    // One whole frame of a windowed run in milliseconds: the frame step, the UI drawn over it
+    // and presenting it, so the rasterising a GL driver defers to the swap is counted too.
+    static void RecordPresentedFrame(double milliseconds);
+    // Forgets the recorded frames of both kinds.
     static void ClearFrames();
     static std::size_t FrameCount() { return frames_.size(); }
+    static FrameTimeFigures PresentedFigures() { return FiguresOf(presented_); }
+
+    // The program's start; forgets an earlier first frame.
+    static void MarkStart();
+    // The first frame has been finished (presented, or stepped in a headless run); later calls
+    // until the next MarkStart are ignored.
+    static void MarkFirstFrame();
+    // Milliseconds from MarkStart to MarkFirstFrame; none until both have happened.
+    static std::optional<double> StartToFirstFrameMs();
+    // The most resident memory the process has held so far, in MiB (0 where unknown).
+    static double PeakRssMb();
     // Median and 99th percentile (nearest rank: the smallest sample with at least 99 percent of
     // all samples at or below it), maximum and mean of the recorded frames; all 0 without any.
-    static FrameTimeFigures Figures();
+    static FrameTimeFigures Figures() { return FiguresOf(frames_); }
+    static FrameTimeFigures FiguresOf(const std::vector<double>& samples);
     // The nearest-rank percentile (0 < p <= 100) of `samples`; 0 for no samples. The median is the
     // mean of the two middle samples of an even count.
     static double Percentile(std::vector<double> samples, double p);
@@ -63,6 +83,9 @@ private:
     };
     static inline std::vector<Section> sections_;
     static inline std::vector<double> frames_;
+    static inline std::vector<double> presented_;
+    static inline std::optional<std::chrono::steady_clock::time_point> start_;
+    static inline std::optional<double> startToFirstFrameMs_;
     static inline int nextId_ = 1;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/ModuleRegistry.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Draw2DRenderer.h"
@@ -26,6 +27,8 @@ namespace Platform {
 namespace {
 RenderModule* g_active = nullptr;
 bool g_contextReady = false;
+// Longest wait for the previous frame: a lost or hung device never stalls the loop for good.
+constexpr GLuint64 kFrameWaitLimitNs = 1'000'000'000;
 
 const char* kVertex3D = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -201,8 +204,11 @@ struct RenderModule::Gl {
     GLint uLinesViewProj = -1;
     GLuint instanceBuffer = 0;
     GLuint lineVao = 0, lineVbo = 0;
+    GLsync lastFrame = nullptr; // fence after the previous frame's draws
     std::unordered_map<std::uint32_t, GpuMesh> meshes;
     ~Gl() {
+        if (lastFrame)
+            glDeleteSync(lastFrame);
         for (auto& [k, m] : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -217,12 +223,26 @@ struct RenderModule::Gl {
     }
 };
 
+namespace {
+nlohmann::json TallyJson(const CountTally& t) {
+    return {{"median", t.median()}, {"max", t.max()}, {"mean", t.mean()}};
+}
+} // namespace
+
 RenderModule::RenderModule() : draw2D_(std::make_unique<Draw2DRenderer>()) {
     g_active = this;
     Draw2D::SetCurrent(draw2D_.get());
+    reportSection_ = RunReport::AddSection("render", [this] {
+        return nlohmann::json{{"frames", tally_.drawCalls.frames()},
+                              {"drawCalls", TallyJson(tally_.drawCalls)},
+                              {"drawCalls3D", TallyJson(tally_.drawCalls3D)},
+                              {"drawCalls2D", TallyJson(tally_.drawCalls2D)},
+                              {"instances", TallyJson(tally_.instances)}};
+    });
 }
 
 RenderModule::~RenderModule() {
+    RunReport::RemoveSection(reportSection_);
     if (Draw2D::Current() == draw2D_.get())
         Draw2D::SetCurrent(nullptr);
     if (g_active == this)
@@ -230,7 +250,8 @@ RenderModule::~RenderModule() {
     if (!g_contextReady) {
         // The context is gone: the GL names went with it; only forget them.
         if (gl_)
-            gl_->meshes.clear(), gl_->instanceBuffer = gl_->lineVao = gl_->lineVbo = 0;
+            gl_->meshes.clear(), gl_->instanceBuffer = gl_->lineVao = gl_->lineVbo = 0,
+                                 gl_->lastFrame = nullptr;
     }
 }
 
@@ -384,7 +405,7 @@ void RenderModule::CollectItems(const Camera& cam) {
 
 void RenderModule::DrawBatches(const Camera& cam) {
     BuildBatches(items_, instances_, batches_);
-    stats_.instances = static_cast<int>(instances_.size());
+    pendingInstances_ = static_cast<int>(instances_.size());
     const Gl& g = *gl_;
     glUseProgram(g.program.id());
     const Mat4 vp = cam.ViewProjection();
@@ -463,12 +484,13 @@ void RenderModule::DrawBatches(const Camera& cam) {
 }
 
 void RenderModule::DrawDebugLines(const Camera& cam) {
-    std::vector<DebugLine> lines;
+    std::vector<DebugLine>& lines = debugLines_;
+    lines.clear();
     DebugDraw::Collect(lines);
     if (lines.empty())
         return;
-    std::vector<float> v;
-    v.reserve(lines.size() * 14);
+    std::vector<float>& v = debugLineVertices_;
+    v.clear();
     for (const DebugLine& l : lines) {
         const RgbaF c = RgbaF::From(l.color);
         for (Vec3 p : {l.a, l.b})
@@ -506,9 +528,9 @@ void RenderModule::OnRender() {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     pendingCalls3D_ = 0;
+    pendingInstances_ = 0;
     if (!cam) {
         items_.clear();
-        stats_.instances = 0;
         return;
     }
     CollectItems(*cam);
@@ -520,6 +542,8 @@ void RenderModule::OnRender() {
 void RenderModule::EndFrame() {
     if (!glReady_) {
         draw2D_->Clear();
+        stats_.drawCalls = stats_.drawCalls3D = stats_.drawCalls2D = stats_.instances = 0;
+        pendingCalls3D_ = pendingInstances_ = 0;
         return;
     }
     if (debugView_) {
@@ -535,9 +559,28 @@ void RenderModule::EndFrame() {
         draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, 16, {1, 1, 1, 1}, TextAlign::Left);
     }
     const int calls2D = draw2D_->Flush();
+    ThrottleFrames();
     stats_.drawCalls3D = pendingCalls3D_;
+    stats_.drawCalls2D = calls2D;
     stats_.drawCalls = pendingCalls3D_ + calls2D;
-    pendingCalls3D_ = 0;
+    stats_.instances = pendingInstances_;
+    pendingCalls3D_ = pendingInstances_ = 0;
+    tally_.drawCalls.Add(stats_.drawCalls);
+    tally_.drawCalls3D.Add(stats_.drawCalls3D);
+    tally_.drawCalls2D.Add(stats_.drawCalls2D);
+    tally_.instances.Add(stats_.instances);
+}
+
+void RenderModule::ThrottleFrames() {
+    // A driver that does not hold the swap back (a software rasteriser on an offscreen surface)
+    // lets the loop queue frame after frame, each with its own colour buffer, so memory grows
+    // without bound and frame times show only the submitting. Waiting for the previous frame
+    // to be finished keeps at most one frame in flight while the next one is simulated.
+    if (gl_->lastFrame) {
+        glClientWaitSync(gl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+        glDeleteSync(gl_->lastFrame);
+    }
+    gl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool RenderModule::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {

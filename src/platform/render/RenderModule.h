@@ -5,7 +5,10 @@
 // debug lines when the debug view (F3) is on. EndFrame, called by the window loop after the
 // engine's frame, draws the Draw2D batch of the UI over it (with the debug overlay text) and
 // leaves the frame ready to present.
+// Every drawn frame's draw calls (3D batches, debug lines, UI segments) and instances are
+// counted into the stats and tallied over the run for the run report's "render" section.
 // GL is only touched once the window has declared a current context (SetContextReady).
+#include "platform/core/CountTally.h"
 #include "platform/core/EngineModule.h"
 #include "platform/render/DrawList.h"
 
@@ -17,13 +20,16 @@
 namespace Platform {
 
 class Draw2DRenderer;
+struct DebugLine;
 
+// Figures of the last drawn frame (all 0 before one has been drawn).
 struct RenderStats {
-    int drawCalls = 0; // 3D + 2D calls of the last frame
-    int drawCalls3D = 0;
-    int instances = 0; // mesh instances drawn
-    int culled = 0;    // instances outside the view
-    float frameMs = 0; // time between the last two frames (window loop)
+    int drawCalls = 0;   // every glDraw* of the last frame: drawCalls3D + drawCalls2D
+    int drawCalls3D = 0; // mesh batches (with blob shadows and particles) and debug lines
+    int drawCalls2D = 0; // UI segments
+    int instances = 0;   // mesh instances drawn
+    int culled = 0;      // instances outside the view
+    float frameMs = 0;   // time between the last two frames (window loop)
 };
 
 class RenderModule : public EngineModule {
@@ -49,6 +55,11 @@ public:
     bool debugView() const { return debugView_; }
     void SetDebugView(bool on) { debugView_ = on; }
     const RenderStats& stats() const { return stats_; }
+    // The drawn frames of this module's life so far (what the run report's section shows).
+    const CountTally& drawCallTally() const { return tally_.drawCalls; }
+    const CountTally& drawCall3DTally() const { return tally_.drawCalls3D; }
+    const CountTally& drawCall2DTally() const { return tally_.drawCalls2D; }
+    const CountTally& instanceTally() const { return tally_.instances; }
     void SetFrameTime(float ms) { stats_.frameMs = ms; }
     bool glReady() const { return glReady_; }
     Draw2DRenderer& draw2D() { return *draw2D_; }
@@ -58,6 +69,7 @@ private:
     void CollectItems(const class Camera& cam);
     void DrawBatches(const class Camera& cam);
     void DrawDebugLines(const class Camera& cam);
+    void ThrottleFrames();
     struct GpuMesh;
     GpuMesh& Mesh(std::uint32_t key);
 
@@ -68,7 +80,14 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<DrawBatch> batches_;
     RenderStats stats_;
-    int pendingCalls3D_ = 0;
+    struct Tallies {
+        CountTally drawCalls, drawCalls3D, drawCalls2D, instances;
+    } tally_;
+    int reportSection_ = 0;
+    std::vector<DebugLine> debugLines_;
+    std::vector<float> debugLineVertices_;
+    int pendingCalls3D_ = 0; // of the frame being drawn, until EndFrame
+    int pendingInstances_ = 0;
     bool glReady_ = false;
     bool glFailed_ = false;
     bool debugView_ = false;

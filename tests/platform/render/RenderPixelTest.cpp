@@ -1,6 +1,8 @@
 // Rendered pixels of small scenes on the offscreen driver.
 #include "RenderGlFixture.h"
 
+#include "platform/core/DebugDraw.h"
+#include "platform/core/RunReport.h"
 #include "platform/render/Draw2D.h"
 #include "platform/render/Draw2DRenderer.h"
 
@@ -9,6 +11,7 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace RenderTest {
@@ -102,6 +105,85 @@ TEST_F(RenderGl, RenderDrawCallsDoNotGrowWithTheCrowd) {
     Frame();
     EXPECT_EQ(render_->stats().drawCalls3D, few);
     EXPECT_EQ(render_->stats().instances, 100);
+}
+
+namespace {
+struct OneDebugLine : DebugLineSource {
+    void CollectDebugLines(std::vector<DebugLine>& out) const override {
+        out.push_back({{-1, 0, 0}, {1, 0, 0}, {255, 255, 255, 255}});
+    }
+};
+} // namespace
+
+TEST_F(RenderGl, RenderDrawCallsCountEveryDrawOfTheFrameAndStartAgainEachFrame) {
+    MakeCamera({0, 0, -10});
+    // Three opaque boxes of one material share one instanced call; a transparent box is a
+    // batch of its own; a box behind the camera is culled and costs nothing.
+    GameObject* opaque[3];
+    for (int i = 0; i < 3; ++i)
+        opaque[i] = &MakeBox({static_cast<float>(i) - 1, 0, 0}, 0.5f, {1, 0, 0, 1}, 1)->gameObject();
+    MeshRenderer* glass = MakeBox({0, 1, 0}, 0.5f, {0, 0, 1, 0.5f}, 1);
+    glass->materialName = "Transparent";
+    MakeBox({0, 0, -20}, 0.5f, {1, 1, 1, 1}, 1);
+    OneDebugLine debugLines;
+    DebugDraw::Add(&debugLines);
+    Draw2D& ui = *Draw2D::Current();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int calls3D, calls2D, instances;
+    };
+    const Step steps[] = {
+        {"meshes only", [] {}, 2, 0, 4},
+        {"UI: a rect, a clipped rect, a rect after the clip, an empty clip",
+         [&] {
+             ui.FillRect({0, 0, 10, 10}, {1, 1, 1, 1});
+             ui.PushClip({0, 0, 40, 40});
+             ui.FillRect({0, 0, 20, 20}, {1, 1, 1, 1});
+             ui.PopClip();
+             ui.FillRect({50, 50, 10, 10}, {1, 1, 1, 1});
+             ui.PushClip({0, 0, 5, 5});
+             ui.PopClip();
+         },
+         2, 3, 4},
+        {"the UI was not drawn again", [] {}, 2, 0, 4},
+        {"the debug view: one call for all its lines, one for its figures' text",
+         [&] { render_->SetDebugView(true); }, 3, 1, 4},
+        {"the transparent box hidden, debug view off",
+         [&] {
+             render_->SetDebugView(false);
+             glass->gameObject().SetActive(false);
+         },
+         1, 0, 3},
+        {"nothing left to draw",
+         [&] {
+             for (GameObject* o : opaque)
+                 o->SetActive(false);
+         },
+         0, 0, 0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frame();
+        const RenderStats& st = render_->stats();
+        EXPECT_EQ(st.drawCalls3D, step.calls3D) << step.what;
+        EXPECT_EQ(st.drawCalls2D, step.calls2D) << step.what;
+        EXPECT_EQ(st.drawCalls, step.calls3D + step.calls2D) << step.what;
+        EXPECT_EQ(st.instances, step.instances) << step.what;
+    }
+    DebugDraw::Remove(&debugLines);
+
+    // The run report's section tallies the frames drawn: 2, 5, 2, 4, 1, 0 calls.
+    const nlohmann::json report = RunReport::Build("Test", 6, 0.1, true);
+    ASSERT_TRUE(report.contains("render"));
+    const nlohmann::json& r = report["render"];
+    EXPECT_EQ(r["frames"], 6);
+    EXPECT_DOUBLE_EQ(r["drawCalls"]["median"].get<double>(), 2);
+    EXPECT_EQ(r["drawCalls"]["max"], 5);
+    EXPECT_DOUBLE_EQ(r["drawCalls"]["mean"].get<double>(), 14.0 / 6.0);
+    EXPECT_EQ(r["drawCalls2D"]["max"], 3);
+    EXPECT_EQ(r["instances"]["max"], 4);
 }
 
 TEST_F(RenderGl, RenderTextWithInvalidUtf8DoesNotFault) {
