@@ -139,17 +139,27 @@ inline void Symbolize(void* const* frames, std::size_t n, char (*lines)[320]) {
         std::size_t count = 0;
         for (std::size_t i = first; i < n && count < 512; ++i)
             if (!done[i] && where[i].module && std::strcmp(where[i].module, module) == 0) {
-                used += std::snprintf(command + used, sizeof command - static_cast<std::size_t>(used), " 0x%zx",
-                                      static_cast<std::size_t>(where[i].offset));
+                used += std::snprintf(command + used, sizeof command - static_cast<std::size_t>(used),
+                                      " 0x%zx", static_cast<std::size_t>(where[i].offset));
                 batch[count++] = i;
                 done[i] = true;
             }
         std::snprintf(command + used, sizeof command - static_cast<std::size_t>(used), " 2>/dev/null");
         if (FILE* p = ::popen(command, "r")) {
-            char line[320];
-            for (std::size_t k = 0; k < count && std::fgets(line, sizeof line, p); ++k)
-                if (std::strncmp(line, "??", 2) != 0)
-                    std::memcpy(lines[batch[k]], line, sizeof line);
+            static char line[1 << 14];
+            for (std::size_t k = 0; k < count && std::fgets(line, sizeof line, p); ++k) {
+                // One line an address: the rest of an overlong one is read past.
+                for (int c = 0; !std::strchr(line, '\n') && c != EOF && c != '\n';)
+                    c = std::fgetc(p);
+                if (std::strncmp(line, "??", 2) != 0) {
+                    const std::size_t keep = std::min(std::strlen(line), sizeof lines[batch[k]] - 1);
+                    std::memcpy(lines[batch[k]], line, keep);
+                    lines[batch[k]][keep] = 0;
+                    const std::size_t len = std::strlen(lines[batch[k]]);
+                    if (lines[batch[k]][len - 1] != '\n')
+                        lines[batch[k]][len - 1] = '\n';
+                }
+            }
             ::pclose(p);
         }
     }
@@ -169,7 +179,8 @@ inline void PrintTrace(const char* title, long long frames) {
             order[used++] = &s;
             total += s.hits;
         }
-    std::sort(order, order + used, [](const Trace::Stack* a, const Trace::Stack* b) { return a->hits > b->hits; });
+    std::sort(order, order + used,
+              [](const Trace::Stack* a, const Trace::Stack* b) { return a->hits > b->hits; });
     used = std::min(used, static_cast<std::size_t>(wanted));
     static void* all[Trace::kSlots];
     static char lines[Trace::kSlots][320];
@@ -178,8 +189,8 @@ inline void PrintTrace(const char* title, long long frames) {
         for (int i = 0; i < order[k]->depth && n < Trace::kSlots; ++i)
             all[n++] = order[k]->frames[i];
     Symbolize(all, n, lines);
-    std::fprintf(stderr, "\n=== allocations outside object making/destroying: %s: %lld in %lld frames%s\n", title,
-                 total, frames, Trace::dropped ? " (some stacks dropped)" : "");
+    std::fprintf(stderr, "\n=== allocations outside object making/destroying: %s: %lld in %lld frames%s\n",
+                 title, total, frames, Trace::dropped ? " (some stacks dropped)" : "");
     std::size_t at = 0;
     for (std::size_t k = 0; k < used; ++k) {
         const Trace::Stack& s = *order[k];

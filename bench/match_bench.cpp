@@ -10,8 +10,8 @@
 #include "platform/core/EngineModule.h"
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
-#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/ModuleRegistry.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Random.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -247,7 +247,8 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
         run.engine.Tick(kFrame);
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         ++frames;
-        if (created == Platform::ObjectLifecycle::created && destroyed == Platform::ObjectLifecycle::destroyed) {
+        if (created == Platform::ObjectLifecycle::created &&
+            destroyed == Platform::ObjectLifecycle::destroyed) {
             ++quietFrames;
             quietAllocations += BenchAllocations::Count() - allocations;
         }

@@ -47,8 +47,11 @@ bool IsStartOrContinue(const Platform::Button& button, bool& isContinue) {
     return false;
 }
 
-template <class T> std::vector<T*> ShownInScene() {
-    std::vector<T*> found;
+// The shown and enabled components of type T in the scene. One list a type, refilled each call
+// (no allocation once it has grown): it holds until the next call for the same type.
+template <class T> const std::vector<T*>& ShownInScene() {
+    static std::vector<T*> found;
+    found.clear();
     Platform::Engine* engine = Platform::Engine::TryCurrent();
     if (!engine)
         return found;
@@ -193,7 +196,7 @@ void Driver::PressControls(float dt) {
     UI::StartPanel* panel = nullptr;
     if (!control) {
         // A start panel without a bound control of its own is started directly.
-        std::vector<UI::StartPanel*> panels = ShownInScene<UI::StartPanel>();
+        const std::vector<UI::StartPanel*>& panels = ShownInScene<UI::StartPanel>();
         panel = panels.empty() ? nullptr : panels.front();
     }
     if (!control && !panel) {
