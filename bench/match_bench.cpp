@@ -11,6 +11,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/ModuleRegistry.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Random.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -222,8 +223,10 @@ int CharacterCount(int contestants, int crowd) {
     return contestants * crowd;
 }
 
-// Steps `frames` frames after a warm-up and reports time, physics share and allocations a frame.
-void SteadyFrames(benchmark::State& state, Run& run, int warmup, int characters) {
+// Steps `frames` frames after a warm-up and reports time, physics share and allocations a frame:
+// all of them, those outside making and destroying objects (bullets, splashes, flags and the like
+// are made from templates during play), and those of the frames that made or destroyed nothing.
+void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warmup, int characters) {
     if (!run.loaded) {
         state.SkipWithError(run.engine.lastLoadError().c_str());
         return;
@@ -232,26 +235,43 @@ void SteadyFrames(benchmark::State& state, Run& run, int warmup, int characters)
         run.engine.Tick(kFrame);
     run.physics->seconds = 0;
     const long long allocationsBefore = BenchAllocations::Count();
-    long long frames = 0;
+    const long long lifecycleBefore = BenchAllocations::LifecycleCount();
+    long long frames = 0, quietFrames = 0, quietAllocations = 0;
     double total = 0;
+    BenchAllocations::StartTrace();
     for (auto _ : state) {
+        const std::uint64_t created = Platform::ObjectLifecycle::created;
+        const std::uint64_t destroyed = Platform::ObjectLifecycle::destroyed;
+        const long long allocations = BenchAllocations::Count();
         const auto t0 = Clock::now();
         run.engine.Tick(kFrame);
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         ++frames;
+        if (created == Platform::ObjectLifecycle::created &&
+            destroyed == Platform::ObjectLifecycle::destroyed) {
+            ++quietFrames;
+            quietAllocations += BenchAllocations::Count() - allocations;
+        }
     }
+    BenchAllocations::StopTrace();
+    const long long allocations = BenchAllocations::Count() - allocationsBefore;
+    const long long lifecycle = BenchAllocations::LifecycleCount() - lifecycleBefore;
     state.counters["physicsShare"] = run.physics->seconds / total;
     state.counters["outsidePhysicsShare"] = 1.0 - run.physics->seconds / total;
-    state.counters["allocsPerFrame"] =
-        static_cast<double>(BenchAllocations::Count() - allocationsBefore) / frames;
+    state.counters["allocsPerFrame"] = static_cast<double>(allocations) / frames;
+    state.counters["allocsOutsideLifecycle"] = static_cast<double>(allocations - lifecycle) / frames;
+    state.counters["quietFrameShare"] = static_cast<double>(quietFrames) / frames;
+    state.counters["allocsPerQuietFrame"] =
+        quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0.0;
     state.counters["objects"] = static_cast<double>(run.engine.scene().ObjectCount());
     if (characters > 0)
         state.counters["usPerCharacter"] = 1e6 * total / frames / characters;
+    BenchAllocations::PrintTrace(title, frames);
 }
 
 void BM_MainSteadyFrame(benchmark::State& state) {
     Run run("Main", true);
-    SteadyFrames(state, run, 60 * 30, 0);
+    SteadyFrames(state, "main scene", run, 60 * 30, 0);
 }
 BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
@@ -264,7 +284,8 @@ void BM_StressFrame(benchmark::State& state) {
         if (auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get())
             roster->ActivateContestants();
     }
-    SteadyFrames(state, run, 60 * 5, CharacterCount(contestants, kCrowd));
+    const std::string title = "stress scene, " + std::to_string(contestants) + " contestants";
+    SteadyFrames(state, title.c_str(), run, 60 * 5, CharacterCount(contestants, kCrowd));
 }
 BENCHMARK(BM_StressFrame)->Arg(4)->Arg(16)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

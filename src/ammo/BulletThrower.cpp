@@ -5,6 +5,7 @@
 #include "libraries/PrefabLibrary.h"
 #include "map/Floor.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Transform.h"
 #include "ragdolls/Ragdoll.h"
 
@@ -20,6 +21,9 @@ void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
     bullet = nullptr;
     const Libraries::PrefabLibrary* prefabs = Libraries::PrefabLibrary::instance.Get();
     if (prefabs && prefabs->bullet) {
+        // Making a copy and setting it up (its material instance is made on first use) is object
+        // creation; allocation measurements count it apart.
+        Platform::ObjectLifecycle::Scope making;
         Platform::Transform* holder = bulletHolder ? &bulletHolder->transform() : &transform();
         Platform::GameObject* copy = Platform::Instantiate(*prefabs->bullet, holder);
         // Hidden in the hand, moving with it, until the release.

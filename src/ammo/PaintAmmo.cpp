@@ -17,7 +17,7 @@ void PaintAmmo::Prepare(int contestantIndex, Platform::Rgba8 color) {
         meshRenderer->material()->SetColor(Platform::RgbaF::From(color));
 }
 
-void PaintAmmo::GetCollected(Platform::Transform& target, std::function<void()> callback) {
+void PaintAmmo::GetCollected(Platform::Transform& target, Platform::InlineFunction<void()> callback) {
     collected_ = true;
     if (ammoCollider)
         ammoCollider->SetEnabled(false);
@@ -26,7 +26,7 @@ void PaintAmmo::GetCollected(Platform::Transform& target, std::function<void()> 
 }
 
 Platform::Routine PaintAmmo::CollectAnimationAndDestroy(Platform::Vec3 target,
-                                                        std::function<void()> callback) {
+                                                        Platform::InlineFunction<void()> callback) {
     Platform::Transform& self = transform();
     float percent = 0.0f;
     const Platform::Vec3 a = self.localPosition();

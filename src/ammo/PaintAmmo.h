@@ -3,6 +3,7 @@
 // characters collect it. The receiving character hands it its collect point, and the pickup
 // flies there in an arc, reports its arrival and destroys itself.
 #include "platform/core/Component.h"
+#include "platform/core/InlineFunction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Rgba8.h"
 #include "platform/core/Routine.h"
@@ -37,11 +38,12 @@ public:
     void Prepare(int contestantIndex, Platform::Rgba8 color);
     // Switches the trigger off, hangs the pickup under `target` (keeping its world pose) and
     // flies it into target's origin; `callback`, if set, runs on arrival.
-    void GetCollected(Platform::Transform& target, std::function<void()> callback);
+    void GetCollected(Platform::Transform& target, Platform::InlineFunction<void()> callback);
 
 private:
     bool collected_ = false;
-    Platform::Routine CollectAnimationAndDestroy(Platform::Vec3 target, std::function<void()> callback);
+    Platform::Routine CollectAnimationAndDestroy(Platform::Vec3 target,
+                                                 Platform::InlineFunction<void()> callback);
 
     int contestantIndex_ = -1;
 };

@@ -7,6 +7,7 @@
 #include "libraries/PrefabLibrary.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Random.h"
 #include "platform/navigation/NavMesh.h"
@@ -106,6 +107,9 @@ Platform::Vec3 PaintAmmoSpawner::GetRandomPositionBetweenInnerAndOuterCircles(Pl
 void PaintAmmoSpawner::SpawnAmmo(ContestantBase::Contestant& contestant, Platform::Vec3 position) {
     if (!prefabLibrary || !prefabLibrary->paintAmmoPrefab)
         return;
+    // Making a copy and setting it up (its material instance is made on first use) is object
+    // creation; allocation measurements count it apart.
+    Platform::ObjectLifecycle::Scope making;
     Platform::GameObject* copy = Platform::Instantiate(*prefabLibrary->paintAmmoPrefab, position,
                                                        Platform::Quat::Identity(), &transform());
     if (!copy)

@@ -49,8 +49,11 @@ bool IsStartOrContinue(const Platform::Button& button, bool& isContinue) {
     return false;
 }
 
-template <class T> std::vector<T*> ShownInScene() {
-    std::vector<T*> found;
+// The shown and enabled components of type T in the scene. One list a type, refilled each call
+// (no allocation once it has grown): it holds until the next call for the same type.
+template <class T> const std::vector<T*>& ShownInScene() {
+    static std::vector<T*> found;
+    found.clear();
     Platform::Engine* engine = Platform::Engine::TryCurrent();
     if (!engine)
         return found;
@@ -238,7 +241,7 @@ void Driver::FindPickups() {
     // Pickups lie below the spawner that made them (a collected one hangs under its character,
     // its trigger off); the spawner is found once per scene.
     if (!spawner_) {
-        const std::vector<Gameplay::MapBase::PaintAmmoSpawner*> spawners =
+        const std::vector<Gameplay::MapBase::PaintAmmoSpawner*>& spawners =
             ShownInScene<Gameplay::MapBase::PaintAmmoSpawner>();
         if (!spawners.empty())
             spawner_ = spawners.front();

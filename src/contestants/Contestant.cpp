@@ -117,12 +117,30 @@ void Contestant::StartShooting(MapBase::Buildings::Building& building) {
 
 Platform::Routine Contestant::Shooting(Platform::Ref<MapBase::Buildings::Building> building) {
     using MapBase::Buildings::Floor;
-    std::vector<Platform::Ref<Floor>> floors;
-    std::vector<Platform::Ref<RagdollBase::Ragdoll>> ragdollsWithAmmo;
+    ShootingLists own;
+    const bool shared = !shootingLists_.inUse;
+    ShootingLists& lists = shared ? shootingLists_ : own;
+    lists.inUse = true;
+    // Hands the shared lists back when the run ends or is stopped; a contestant already
+    // destroyed (its routines may be freed after it) is not touched.
+    struct Release {
+        Platform::Ref<Contestant> owner;
+        ~Release() {
+            if (Contestant* c = owner.Get()) {
+                c->shootingLists_.floors.clear();
+                c->shootingLists_.ragdollsWithAmmo.clear();
+                c->shootingLists_.inUse = false;
+            }
+        }
+    } release{shared ? Platform::Ref<Contestant>(this) : Platform::Ref<Contestant>()};
+    std::vector<Platform::Ref<Floor>>& floors = lists.floors;
+    std::vector<Platform::Ref<RagdollBase::Ragdoll>>& ragdollsWithAmmo = lists.ragdollsWithAmmo;
+    floors.clear();
+    ragdollsWithAmmo.clear();
     ragdollsWithAmmo.reserve(ragdolls.size());
     while (building) {
         // Pass set-up: the free floors, the paint and the characters holding some, as they are now.
-        floors = building->GetAvailableFloors(contestantIndex);
+        building->GetAvailableFloors(contestantIndex, floors);
         const int totalAmmo = TotalAmmo();
         ragdollsWithAmmo.clear();
         for (const auto& ragdoll : ragdolls)
@@ -140,7 +158,7 @@ Platform::Routine Contestant::Shooting(Platform::Ref<MapBase::Buildings::Buildin
                 // Worked through: read the floors again; this step throws nothing but counts.
                 if (!building)
                     break;
-                floors = building->GetAvailableFloors(contestantIndex);
+                building->GetAvailableFloors(contestantIndex, floors);
                 if (floors.empty()) {
                     finished = true;
                     break;

@@ -133,6 +133,14 @@ private:
     std::vector<Platform::Ref<RagdollBase::Ragdoll>> ragdolls;
     Platform::RoutineHandle shootingCoroutine{};
     std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>> joined_;
+    // The lists a shooting run works on, kept between runs so that a run allocates nothing once
+    // they have grown; a run that starts while another still holds them uses lists of its own.
+    struct ShootingLists {
+        std::vector<Platform::Ref<MapBase::Buildings::Floor>> floors;
+        std::vector<Platform::Ref<RagdollBase::Ragdoll>> ragdollsWithAmmo;
+        bool inUse = false;
+    };
+    ShootingLists shootingLists_;
 };
 
 } // namespace Gameplay::ContestantBase

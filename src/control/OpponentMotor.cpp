@@ -108,22 +108,23 @@ bool OpponentMotor::TryAmmo() {
     return true;
 }
 
-std::vector<Platform::Collider*> OpponentMotor::FindBuildingCollidersInRange() {
+std::span<Platform::Collider*> OpponentMotor::FindBuildingCollidersInRange() {
     if (colliderBuffer.empty())
         return {};
     const int count = Platform::Physics::OverlapSphere(
         LeaderPosition(), buildingDetectionRadius, colliderBuffer.data(), colliderBufferSize, buildingMask_);
-    // A copy of the entries found, only so that they can be shuffled.
-    return std::vector<Platform::Collider*>(colliderBuffer.begin(), colliderBuffer.begin() + count);
+    return std::span<Platform::Collider*>(colliderBuffer.data(), static_cast<std::size_t>(count));
 }
 
 bool OpponentMotor::TryFindBuildingToAttack(Building*& buildingToAttack) {
     buildingToAttack = nullptr;
-    const std::vector<Platform::Collider*> colliders = FindBuildingCollidersInRange();
+    const std::span<Platform::Collider*> colliders = FindBuildingCollidersInRange();
     if (colliders.empty())
         return false;
+    // The entries are shuffled where they are: the buffer is scratch, filled again by each search.
+    Utilities::IListExtensions::Shuffle(colliders);
     // Every candidate gets its own draw, in random order; the first that passes is taken.
-    for (Platform::Collider* collider : Utilities::IListExtensions::Shuffled(colliders)) {
+    for (Platform::Collider* collider : colliders) {
         Building* building = collider ? collider->gameObject().GetComponent<Building>() : nullptr;
         if (building && ShouldAttackToBuilding(*building)) {
             buildingToAttack = building;
@@ -199,7 +200,7 @@ bool OpponentMotor::CanCollectAmmo(const Shooting::PaintAmmo& paintAmmo) const {
 }
 
 bool OpponentMotor::TryFindPathToPosition(Vec3 target, Path& path) {
-    path = Path{};
+    path.clear();
     if (!opponentRagdoll)
         return false;
     // Only a path that reaches the target is taken; a partial one counts as none.

@@ -17,8 +17,10 @@
 #include "platform/core/Vec3.h"
 #include "platform/navigation/NavMesh.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <queue>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,27 @@ struct OpponentMotorTestAccess;
 
 class OpponentMotor : public Platform::Component {
 public:
-    // The corners of a navigation path, first corner first.
-    using Path = std::queue<Platform::Vec3>;
+    // The corners of a navigation path still to walk, first corner first: a queue in a buffer of
+    // fixed capacity (the most corners a plan has), so planning and walking allocate nothing.
+    class Path {
+    public:
+        static constexpr std::size_t kCapacity = Platform::NavMeshPath::kMaxCorners;
+        bool empty() const { return head_ == count_; }
+        std::size_t size() const { return count_ - head_; }
+        const Platform::Vec3& front() const { return corners_[head_]; }
+        void pop() { ++head_; }
+        // A corner past the capacity is left out (plans never have that many).
+        void push(const Platform::Vec3& corner) {
+            if (count_ < kCapacity)
+                corners_[count_++] = corner;
+        }
+        void clear() { head_ = count_ = 0; }
+
+    private:
+        std::array<Platform::Vec3, kCapacity> corners_{};
+        std::size_t head_ = 0;
+        std::size_t count_ = 0;
+    };
 
     // Entries of the shared search buffer: a search reports at most this many colliders.
     static constexpr int colliderBufferSize = 20;
@@ -94,7 +115,8 @@ private:
     bool TryAmmo();
     bool TryFindBuildingToAttack(MapBase::Buildings::Building*& buildingToAttack);
     // The colliders found around the leader, in the order the query reports them; empty for none.
-    std::vector<Platform::Collider*> FindBuildingCollidersInRange();
+    // The colliders found, in the search buffer (valid until the next search).
+    std::span<Platform::Collider*> FindBuildingCollidersInRange();
     bool ShouldAttackToBuilding(const MapBase::Buildings::Building& building) const;
     bool HasEnoughAmmoForAllFloors(int availableFloorCount) const;
     static float CalculateAttackProbability(bool hasEnoughAmmoForAllFloors, bool buildingHasRagdolls);

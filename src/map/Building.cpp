@@ -9,6 +9,7 @@
 #include "map/RagdollCreator.h"
 #include "match/TutorialManager.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "ragdolls/FollowerRagdoll.h"
 
 namespace Gameplay::MapBase::Buildings {
@@ -37,10 +38,15 @@ void Building::Initialize() {
 
 std::vector<Platform::Ref<Floor>> Building::GetAvailableFloors(int contestantIndex) const {
     std::vector<Platform::Ref<Floor>> available;
+    GetAvailableFloors(contestantIndex, available);
+    return available;
+}
+
+void Building::GetAvailableFloors(int contestantIndex, std::vector<Platform::Ref<Floor>>& out) const {
+    out.clear();
     for (const auto& floor : floors_)
         if (floor->contestantIndex != contestantIndex)
-            available.push_back(floor);
-    return available;
+            out.push_back(floor);
 }
 
 int Building::GetAvailableFloorCount(int contestantIndex) const {
@@ -70,6 +76,8 @@ void Building::ReleaseRagdolls(int contestantIndex) {
 }
 
 void Building::CreateFlag(int contestantIndex) {
+    // Making the flag and setting it up is object creation; allocation measurements count it apart.
+    Platform::ObjectLifecycle::Scope making;
     const Platform::GameObject& original = Libraries::PrefabLibrary::instance->flag->gameObject();
     Platform::GameObject* copy = Platform::Instantiate(original, &topFloor->transform());
     copy->transform().SetLocalPosition({0, 13, 0});

@@ -48,6 +48,8 @@ public:
     void Initialize();
     // Floors whose claim is not this contestant, in the order of Floors.
     std::vector<Platform::Ref<Floor>> GetAvailableFloors(int contestantIndex) const;
+    // The same into `out` (cleared first), which keeps its capacity.
+    void GetAvailableFloors(int contestantIndex, std::vector<Platform::Ref<Floor>>& out) const;
     int GetAvailableFloorCount(int contestantIndex) const;
     // The roof was painted by the contestant: tell the tutorial, plant a new flag.
     void OnBuildingCaptured(int contestantIndex);

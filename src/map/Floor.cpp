@@ -4,6 +4,7 @@
 #include "map/Building.h"
 #include "map/FloorAnimation.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/ObjectLifecycle.h"
 
 namespace Gameplay::MapBase::Buildings {
 
@@ -33,6 +34,9 @@ void Floor::OnAmmoHit(int ammoContestantIndex) {
 void Floor::ColorizeFloor() {
     const Platform::Rgba8 floorColor =
         Libraries::ColorLibrary::instance->GetColorDataByContestantIndex(contestantIndex).floorColor;
+    // Making a copy and setting it up (its material instance is made on first use) is object
+    // creation; allocation measurements count it apart.
+    Platform::ObjectLifecycle::Scope making;
     Platform::GameObject* copy =
         Platform::Instantiate(animationPrefab->gameObject(), &scaleParent->transform());
     auto* animation = copy->GetComponent<FloorAnimation>();

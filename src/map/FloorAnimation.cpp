@@ -5,7 +5,8 @@
 
 namespace Gameplay::MapBase::Buildings {
 
-void FloorAnimation::Prepare(Platform::Rgba8 color, float luminocity, std::function<void()> callback) {
+void FloorAnimation::Prepare(Platform::Rgba8 color, float luminocity,
+                             Platform::InlineFunction<void(), 48> callback) {
     const auto& material = meshRenderer->material();
     material->SetColor(Platform::RgbaF::From(color));
     material->SetFloat("_Lumin", luminocity);

@@ -2,6 +2,7 @@
 // The capture effect that plays on a floor when paint lands. Its own animation calls
 // OnAnimEnd when it has played; that hands the colour back to the floor and removes the effect.
 #include "platform/core/Component.h"
+#include "platform/core/InlineFunction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Rgba8.h"
 #include "platform/render/MeshRenderer.h"
@@ -15,12 +16,12 @@ public:
     Platform::Ref<Platform::MeshRenderer> meshRenderer;
 
     // Colours the effect's own material and keeps what to run when it ends.
-    void Prepare(Platform::Rgba8 color, float luminocity, std::function<void()> callback);
+    void Prepare(Platform::Rgba8 color, float luminocity, Platform::InlineFunction<void(), 48> callback);
     // Called by the effect's animation at its end (an animation event).
     void OnAnimEnd();
 
 private:
-    std::function<void()> onAnimEnd;
+    Platform::InlineFunction<void(), 48> onAnimEnd;
 };
 
 } // namespace Gameplay::MapBase::Buildings

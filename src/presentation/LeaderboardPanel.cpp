@@ -68,8 +68,8 @@ void LeaderboardPanel::UpdateTable() {
     if (!initialized_)
         return;
     const MapManager* map = MapManager::instance.Get();
-    std::vector<ContestantRank*> sorted;
-    sorted.reserve(contestantRanks.size());
+    std::vector<ContestantRank*>& sorted = sorted_;
+    sorted.clear();
     for (std::size_t k = 0; k < contestantRanks.size(); ++k) {
         ContestantRank* row = contestantRanks[k].Get();
         if (!row)
@@ -78,9 +78,15 @@ void LeaderboardPanel::UpdateTable() {
         row->UpdateScore(map ? map->GetPercentage(static_cast<int>(k)) * 100.0f : 0.0f);
         sorted.push_back(row);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ContestantRank* a, const ContestantRank* b) {
-        return a->score() > b->score();
-    });
+    // Highest share first, ties in list order: a stable insertion sort, which (unlike
+    // std::stable_sort) takes no buffer from the heap; there are only a few rows.
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        ContestantRank* row = sorted[i];
+        std::size_t j = i;
+        for (; j > 0 && sorted[j - 1]->score() < row->score(); --j)
+            sorted[j] = sorted[j - 1];
+        sorted[j] = row;
+    }
     for (std::size_t r = 0; r < sorted.size(); ++r)
         sorted[r]->SetRank(static_cast<int>(r));
     if (!justUpdateOnce)

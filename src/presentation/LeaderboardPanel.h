@@ -42,6 +42,8 @@ private:
     void AdjustLeaderCrown();
 
     bool initialized_ = false;
+    // The rows in rank order, refilled by each update (kept so that updating allocates nothing).
+    std::vector<ContestantRank*> sorted_;
 };
 
 } // namespace UI::Leaderboard

@@ -52,6 +52,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint32_t hoo
 }
 
 Component* GameObject::AddComponent(const ComponentType& type) {
+    ObjectLifecycle::Scope making;
     std::unique_ptr<Component> c = type.Create();
     Component* raw = c.get();
     AttachComponent(std::move(c), type.Hooks(), &type);

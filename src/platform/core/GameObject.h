@@ -3,6 +3,7 @@
 // The scene owns every game object; an object owns its components. Create objects through
 // Scene::CreateObject or Instantiate, remove them with Destroy.
 #include "platform/core/Component.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Transform.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ public:
     bool persistent() const { return persistent_; }
 
     template <class T> T* AddComponent() {
+        ObjectLifecycle::Scope making;
         auto c = std::make_unique<T>();
         T* raw = c.get();
         AttachComponent(std::move(c), Component::HookMaskOf<T>(), FindComponentTypeFor(typeid(T)));

@@ -1,6 +1,7 @@
 // Engine::Copy: copies of templates and of live objects.
 #include "platform/core/ComponentType.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ObjectLifecycle.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -56,6 +57,7 @@ GameObject* CopyNode(Scene& scene, const GameObject& source, Transform* parent, 
 GameObject* Engine::Copy(const GameObject& original, Transform* parent, const Vec3* position,
                          const Quat* rotation) {
     Scene& scene = *scene_;
+    ObjectLifecycle::Scope making;
     scene.BeginBatch();
     CopyMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;

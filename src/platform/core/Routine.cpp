@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Platform {
 
@@ -11,7 +12,48 @@ namespace {
 // Timed waits compare against a sum of float frame steps; this keeps "0.2 s at 60 fps" from
 // slipping a frame because of rounding.
 constexpr double kTimeSlack = 1e-6;
+
+// Free lists of coroutine frames by size, in steps of kFrameStep bytes up to kPooledFrameMax;
+// bigger frames go straight to the heap. A freed frame keeps the link to the next free one in
+// its first bytes. The lists only grow (to the most frames of a size alive at once) and are
+// reachable from here until the program ends. Under AddressSanitizer frames go to the heap, so
+// that a use of a finished routine's frame is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kPooledFrameMax = 4096;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* freeFrames[kPooledFrameMax / kFrameStep + 1] = {};
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameStep - 1) / kFrameStep;
+}
 } // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (!kPoolFrames || size > kPooledFrameMax)
+        return ::operator new(size);
+    const std::size_t k = FrameClass(size);
+    if (FreeFrame* f = freeFrames[k]) {
+        freeFrames[k] = f->next;
+        return f;
+    }
+    return ::operator new(k* kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!kPoolFrames || size > kPooledFrameMax) {
+        ::operator delete(frame);
+        return;
+    }
+    const std::size_t k = FrameClass(size);
+    freeFrames[k] = new (frame) FreeFrame{freeFrames[k]};
+}
 
 bool RoutineHandle::IsRunning() const {
     const RoutineScheduler* s = RoutineScheduler::Current();

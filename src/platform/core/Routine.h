@@ -7,7 +7,10 @@
 //   co_await OtherRoutine();     starts it at once (same frame) and resumes when it has ended
 //   co_await handle;             waits for an already started routine to end
 // A routine's frame is allocated once when it is created; waiting and resuming allocate nothing.
+// Frames are taken from, and given back to, free lists by size, so that routines started again
+// and again during play (animations, decisions, paths) stop reaching the heap once warm.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -51,6 +54,10 @@ public:
         Handle continuation{}; // the routine waiting for this one to end
         Component* owner = nullptr;
         RoutineHandle self{};
+
+        // The coroutine frame, from the free lists (see Routine.cpp).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

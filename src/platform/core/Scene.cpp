@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/ObjectLifecycle.h"
 #include "platform/core/RoutineScheduler.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    ObjectLifecycle::Scope making;
+    ++ObjectLifecycle::created;
     auto o = std::make_unique<GameObject>(*this, std::move(name), false);
     GameObject* raw = o.get();
     objects_.push_back(std::move(o));
@@ -34,6 +37,8 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 GameObject* Scene::CreatePrototype(std::string name, Transform* parent) {
+    ObjectLifecycle::Scope making;
+    ++ObjectLifecycle::created;
     auto o = std::make_unique<GameObject>(*this, std::move(name), true);
     GameObject* raw = o.get();
     prototypes_.push_back(std::move(o));
@@ -45,6 +50,7 @@ GameObject* Scene::CreatePrototype(std::string name, Transform* parent) {
 void Scene::EndBatch() {
     if (--batchDepth_ > 0)
         return;
+    ObjectLifecycle::Scope making;
     // Activation can create more objects (and batches); take the list as it stands.
     std::vector<Component*> pending;
     pending.swap(batchPending_);
@@ -113,6 +119,10 @@ void Scene::RunFixedUpdates() {
 }
 
 void Scene::RunStarts() {
+    if (startPending_.empty())
+        return;
+    // Only components made (or first shown) since the last frame are waiting for their Start.
+    ObjectLifecycle::Scope making;
     std::size_t w = 0;
     for (std::size_t i = 0; i < startPending_.size(); ++i) {
         Component* c = startPending_[i];
@@ -141,6 +151,7 @@ void Scene::RunLateUpdates() {
 void Scene::RequestDestroy(GameObject* object, float delay) {
     if (!object || object->destroyed_ || object->dormant())
         return;
+    ObjectLifecycle::Scope destroying;
     if (delay > 0.0f) {
         delayedDestroys_.push_back({object, object->Life(), Time::timeAsDouble() + delay});
         return;
@@ -154,6 +165,7 @@ void Scene::RequestDestroy(GameObject* object, float delay) {
 void Scene::RequestDestroy(Component* component) {
     if (!component || component->destroyed_ || component->pendingDestroy_ || !component->live_)
         return;
+    ObjectLifecycle::Scope destroying;
     component->pendingDestroy_ = true;
     componentDestroyQueue_.push_back(component);
 }
@@ -220,6 +232,7 @@ void Scene::DestroyMarked(GameObject* root) {
             routines.StopAllOwnedBy(c);
         }
         --liveObjects_;
+        ++ObjectLifecycle::destroyed;
     }
     listsDirty_ = true;
     objectsDirty_ = true;
@@ -249,6 +262,9 @@ void Scene::CompactLists() {
 }
 
 void Scene::ProcessDestructions() {
+    if (destroyQueue_.empty() && componentDestroyQueue_.empty() && !listsDirty_)
+        return;
+    ObjectLifecycle::Scope destroying;
     std::vector<GameObject*> objects;
     std::vector<Component*> components;
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {

@@ -71,14 +71,18 @@ float Canvas::ComputeScaleFactor(Vec2 screen, Vec2 reference, float match) {
     return std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
-std::vector<Canvas*> Canvas::EnabledInDrawOrder() {
-    std::vector<Canvas*> list = EnabledCanvases();
-    std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
+const std::vector<Canvas*>& Canvas::EnabledInDrawOrder() {
+    // One list, refilled each call: no allocation once it has grown to the number of canvases.
+    static std::vector<Canvas*> ordered;
+    ordered.assign(EnabledCanvases().begin(), EnabledCanvases().end());
+    // Creation sequences are unique, so this order is total and no stable sort (which takes a
+    // temporary buffer from the heap) is needed.
+    std::sort(ordered.begin(), ordered.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortOrder != b->sortOrder)
             return a->sortOrder < b->sortOrder;
         return a->sequence_ < b->sequence_;
     });
-    return list;
+    return ordered;
 }
 
 void Canvas::Awake() {

@@ -55,8 +55,9 @@ public:
     float ScaleFactor() const { return scaleFactor_; }
     // The scale for a screen of `screen` pixels.
     static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float match);
-    // Shown and enabled canvases in drawing order.
-    static std::vector<Canvas*> EnabledInDrawOrder();
+    // Shown and enabled canvases in drawing order. The list is the same one each call, refilled:
+    // it holds until the next call, and no canvas may be shown or hidden while it is walked.
+    static const std::vector<Canvas*>& EnabledInDrawOrder();
 
     void Awake() override;
     void OnEnable() override;
