@@ -25,6 +25,8 @@ std::uint64_t NextSeed() {
 ParticleSystem::ParticleSystem() : random_(NextSeed()) {}
 
 void ParticleSystem::Play() {
+    // Room for the burst now (an effect is played as it is made), not when it is emitted.
+    particles_.reserve(static_cast<std::size_t>(std::clamp(count, 0, 4096)));
     pendingBurst_ = true;
     playing_ = true;
     destroyRequested_ = false;

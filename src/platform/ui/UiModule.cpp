@@ -255,9 +255,10 @@ void UiModule::OnInput() {
     for (const Node& n : nodes_)
         if (InputField* f = n.object->GetComponent<InputField>())
             f->RefreshLabels();
-    const std::vector<Joystick*> sticks = Joystick::Enabled();
-    for (Joystick* j : sticks)
-        j->ReadPointer(pointerTaken_);
+    // By index: a joystick reading the pointer may not change the list, but stay safe anyway.
+    const std::vector<Joystick*>& sticks = Joystick::Enabled();
+    for (std::size_t i = 0; i < sticks.size(); ++i)
+        sticks[i]->ReadPointer(pointerTaken_);
 }
 
 void UiModule::OnRender() {
