@@ -32,7 +32,9 @@ Quat Quat::Normalized() const {
     const float m = std::sqrt(x * x + y * y + z * z + w * w);
     if (m < 1e-12f)
         return Identity();
-    return {x / m, y / m, z / m, w / m};
+    // One division (bones and bodies normalise thousands of rotations a frame).
+    const float k = 1.0f / m;
+    return {x * k, y * k, z * k, w * k};
 }
 
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
