@@ -273,6 +273,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         info.m_splitImpulse = 1;
         info.m_splitImpulsePenetrationThreshold = 1e30f;
         info.m_erp2 = 0.8f;
+        dispatcher.setNearCallback(&NearCallback);
         gCompoundChildShapePairCallback = &ChildShapesMeet;
         gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
         current.reserve(256);
@@ -303,6 +304,55 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         if (!a || !b)
             return true;
         return a->world->Meets(a->layer, b->layer);
+    }
+
+    // The narrowphase of one broadphase pair. A pair whose bounds lie farther apart than its
+    // contacts reach cannot gain a contact point, so instead of running its algorithm (for
+    // capsules against boxes a GJK search) only the points it already holds are refreshed,
+    // which is all the algorithm would have done. Pairs with a compound shape and pairs
+    // whose algorithm has no manifold yet take the usual way (algorithms make and drop
+    // manifolds there, and their order is the solver's order).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        if (pair.m_algorithm) {
+            auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!dispatcher.needsCollision(o0, o1))
+                return;
+            if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+                const float gap = BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1);
+                if (gap > 0.0f) {
+                    btManifoldArray& manifolds = FarPairManifolds();
+                    manifolds.resize(0);
+                    pair.m_algorithm->getAllContactManifolds(manifolds);
+                    bool far = manifolds.size() > 0;
+                    for (int i = 0; i < manifolds.size() && far; ++i)
+                        far = gap > manifolds[i]->getContactBreakingThreshold();
+                    if (far) {
+                        for (int i = 0; i < manifolds.size(); ++i) {
+                            btPersistentManifold& m = *manifolds[i];
+                            if (m.getNumContacts() > 0)
+                                m.refreshContactPoints(m.getBody0()->getWorldTransform(),
+                                                       m.getBody1()->getWorldTransform());
+                        }
+                        return;
+                    }
+                }
+            }
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+    // The largest distance between the broadphase bounds of two objects along an axis (not
+    // positive when they overlap). The bounds hold the shapes whole as placed for this step.
+    static float BoundsGap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+        float gap = -1e30f;
+        for (int k = 0; k < 3; ++k)
+            gap = std::max({gap, a.m_aabbMin[k] - b.m_aabbMax[k], b.m_aabbMin[k] - a.m_aabbMax[k]});
+        return gap;
+    }
+    static btManifoldArray& FarPairManifolds() {
+        static btManifoldArray manifolds;
+        return manifolds;
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
