@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,60 @@ bool Finite(Quat q) {
 bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(Vec3 a, Vec3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(Quat a, Quat b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
+// The local values of a hierarchy, from an object up to its root, as they were when world
+// values were last read from it. World values are a function of these alone, so while they
+// hold bit for bit, the world values read then still hold too, and reading them again (a walk
+// up the chain for each of position, rotation and scale) can be skipped.
+class ChainSnapshot {
+public:
+    void Take(const Transform& t) {
+        levels_.clear(); // keeps its storage: no allocation once the chain has been seen
+        for (const Transform* p = &t; p; p = p->parent())
+            levels_.push_back({p, p->localPosition(), p->localRotation(), p->localScale()});
+        valid_ = true;
+    }
+    void Forget() { valid_ = false; }
+    // Whether the chain and its scales are as taken (positions and rotations may differ).
+    bool ScalesHold(const Transform& t) const { return Holds(t, false); }
+    // Whether the chain and all its local values are as taken.
+    bool PoseHolds(const Transform& t) const { return Holds(t, true); }
+
+private:
+    struct Level {
+        const Transform* t;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    bool Holds(const Transform& t, bool pose) const {
+        if (!valid_)
+            return false;
+        std::size_t i = 0;
+        for (const Transform* p = &t; p; p = p->parent(), ++i) {
+            if (i >= levels_.size())
+                return false;
+            const Level& l = levels_[i];
+            if (l.t != p || !SameBits(l.scale, p->localScale()))
+                return false;
+            if (pose &&
+                (!SameBits(l.position, p->localPosition()) || !SameBits(l.rotation, p->localRotation())))
+                return false;
+        }
+        return i == levels_.size();
+    }
+    std::vector<Level> levels_;
+    bool valid_ = false;
+};
 
 } // namespace
 
@@ -168,6 +223,41 @@ inline ObjectTag* TagOf(const btCollisionObject* o) {
     return static_cast<ObjectTag*>(o->getUserPointer());
 }
 
+// The fields of a collider that its Bullet shape and placement are made from.
+struct ShapeFields {
+    Vec3 center{}, size{};
+    float radius = 0, height = 0;
+    int direction = 0, layer = -1;
+    bool trigger = false;
+    static ShapeFields Of(const Collider& c) {
+        ShapeFields f;
+        f.center = c.center;
+        f.trigger = c.isTrigger;
+        f.layer = c.gameObject().layer;
+        switch (c.kind()) {
+        case Collider::Kind::Box:
+            f.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Kind::Sphere:
+            f.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case Collider::Kind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            f.radius = cap.radius;
+            f.height = cap.height;
+            f.direction = cap.direction;
+            break;
+        }
+        }
+        return f;
+    }
+    bool SameAs(const ShapeFields& o) const {
+        return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
+               SameBits(height, o.height) && direction == o.direction && layer == o.layer &&
+               trigger == o.trigger;
+    }
+};
+
 // The world's record of one enabled collider.
 struct ColliderSlot {
     Collider* collider = nullptr;
@@ -188,6 +278,10 @@ struct ColliderSlot {
     Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
     Quat seenLocalRotation{};
     bool needsPlacing = true;
+    // The hierarchy and the shape fields as SyncFromScene last brought the slot in line with
+    // them: while they hold, it has nothing to do for this collider.
+    ChainSnapshot seen;
+    ShapeFields seenFields;
 };
 
 struct BodySlot {
@@ -204,6 +298,7 @@ struct BodySlot {
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
+    ChainSnapshot seen; // the hierarchy when lastPosition and lastRotation were read from it
     bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
     bool boundsStale = false; // the step's integration moved it after its bounds were taken
     Vec3 moveTarget{};
@@ -442,11 +537,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     }
 
     // ---- colliders --------------------------------------------------------------------------
-    static std::vector<const Transform*> ChainOf(const Transform& t) {
-        std::vector<const Transform*> chain;
+    static void FillChain(std::vector<const Transform*>& chain, const Transform& t) {
+        chain.clear();
         for (const Transform* p = &t; p; p = p->parent())
             chain.push_back(p);
-        return chain;
     }
     static bool ChainChanged(const ColliderSlot& s) {
         std::size_t i = 0;
@@ -490,7 +584,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // Puts a collider into the world: into its nearest body, or as an object of its own.
     void Place(ColliderSlot& s) {
-        s.chain = ChainOf(s.collider->transform());
+        FillChain(s.chain, s.collider->transform());
+        s.seen.Forget();
         s.needsPlacing = false;
         s.trigger = s.collider->isTrigger;
         s.layer = s.collider->gameObject().layer & (Layers::kCount - 1);
@@ -545,6 +640,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         }
         s.body = nullptr;
         s.shape.reset();
+        s.seen.Forget();
         s.needsPlacing = true;
     }
 
@@ -601,6 +697,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.lastBody = b.body->getWorldTransform();
         b.lastPosition = b.rb->transform().position();
         b.lastRotation = b.rb->transform().rotation();
+        b.seen.Take(b.rb->transform());
         for (ColliderSlot* s : b.triggers)
             s->object->setWorldTransform(objectPose * s->local);
     }
@@ -722,7 +819,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
                 continue;
             if (!s.needsPlacing && NearestBody(s) == s.body) {
-                s.chain = ChainOf(s.collider->transform());
+                FillChain(s.chain, s.collider->transform());
                 if (s.body)
                     s.local = ShapeLocalPose(s, *s.body);
                 continue;
@@ -762,49 +859,74 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         Flush(true);
         for (auto& c : colliders) {
             ColliderSlot& s = *c;
-            if (RefreshCollider(s))
+            // A collider whose fields and hierarchy are as they were when it was last brought
+            // in line needs nothing. A body's own collider moves with its body: only the
+            // scales of its hierarchy count for it.
+            const Transform& ct = s.collider->transform();
+            const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
+            if (!s.needsPlacing && (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct)) &&
+                ShapeFields::Of(*s.collider).SameAs(s.seenFields))
                 continue;
-            if (s.body) {
-                if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
-                    const Transform& ct = s.collider->transform();
-                    if (ct.parent() == &s.body->rb->transform()) {
-                        const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
-                                   bs = s.body->rb->transform().localScale();
-                        const Quat lr = ct.localRotation();
-                        if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
-                            bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
-                            lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
-                            lr.w == s.seenLocalRotation.w)
-                            continue;
-                        s.seenLocalPosition = lp;
-                        s.seenLocalScale = ls;
-                        s.seenBodyScale = bs;
-                        s.seenLocalRotation = lr;
-                    }
-                    const btTransform local = ShapeLocalPose(s, *s.body);
-                    if (!SameTransform(local, s.local)) {
-                        s.local = local;
-                        if (!s.object)
-                            UnshapeBody(*s.body);
-                    }
-                }
-                continue;
+            SyncCollider(s);
+            if (!s.needsPlacing) {
+                s.seen.Take(ct);
+                s.seenFields = ShapeFields::Of(*s.collider);
             }
-            if (s.needsPlacing)
-                continue;
-            const btTransform pose = ShapeWorldPose(s);
-            if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
-                continue;
-            s.object->setWorldTransform(pose);
-            world.updateSingleAabb(s.object.get());
         }
         for (auto& b : bodies)
             if (b->shapeDirty)
                 RebuildBody(*b);
+        SyncBodies();
+    }
+
+    // Brings one collider in line with its fields and its Transform.
+    void SyncCollider(ColliderSlot& s) {
+        if (RefreshCollider(s))
+            return;
+        if (s.body) {
+            if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
+                const Transform& ct = s.collider->transform();
+                if (ct.parent() == &s.body->rb->transform()) {
+                    const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
+                               bs = s.body->rb->transform().localScale();
+                    const Quat lr = ct.localRotation();
+                    if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
+                        bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
+                        lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
+                        lr.w == s.seenLocalRotation.w)
+                        return;
+                    s.seenLocalPosition = lp;
+                    s.seenLocalScale = ls;
+                    s.seenBodyScale = bs;
+                    s.seenLocalRotation = lr;
+                }
+                const btTransform local = ShapeLocalPose(s, *s.body);
+                if (!SameTransform(local, s.local)) {
+                    s.local = local;
+                    if (!s.object)
+                        UnshapeBody(*s.body);
+                }
+            }
+            return;
+        }
+        if (s.needsPlacing)
+            return;
+        const btTransform pose = ShapeWorldPose(s);
+        if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
+            return;
+        s.object->setWorldTransform(pose);
+        world.updateSingleAabb(s.object.get());
+    }
+
+    // Bodies follow their fields, and their Transforms where game code moved them.
+    void SyncBodies() {
         for (auto& bp : bodies) {
             BodySlot& b = *bp;
             ApplyFields(b);
             const Transform& t = b.rb->transform();
+            // Unchanged local values up the hierarchy give the pose last read from it.
+            if (!b.kinematic && b.seen.PoseHolds(t))
+                continue;
             const Vec3 p = t.position();
             const Quat q = t.rotation();
             if (b.kinematic || !p.Identical(b.lastPosition) ||
@@ -817,6 +939,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     b.rb->transform().SetRotation(Q(pose.getRotation()));
                     b.lastPosition = b.rb->transform().position();
                     b.lastRotation = b.rb->transform().rotation();
+                    b.seen.Take(t);
                 } else {
                     btTransform x;
                     x.setOrigin(Bt(p));
@@ -826,7 +949,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                     b.lastPosition = p;
                     b.lastRotation = q;
+                    b.seen.Take(t);
                 }
+            } else {
+                b.seen.Take(t);
             }
         }
     }
@@ -888,6 +1014,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     t.SetRotation(Q(pose.getRotation()));
                 b.lastPosition = t.position();
                 b.lastRotation = t.rotation();
+                b.seen.Take(t);
             }
             b.lastBody = body.getWorldTransform();
             b.boundsStale = !b.kinematic &&
