@@ -345,6 +345,14 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         ColliderSlot* sb = nullptr;
     };
     std::vector<Pair> current, previous;
+    // A touching pair as found in the manifolds, before it becomes a Pair (light to sort).
+    struct Touch {
+        std::uint64_t key;
+        ColliderSlot* sa;
+        ColliderSlot* sb;
+        Vec3 point, normalOnA;
+    };
+    std::vector<Touch> touches;
     enum class EventKind { Enter, Stay, Exit, Collision };
     struct Event {
         EventKind kind;
@@ -372,6 +380,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         gCompoundChildShapePairCallback = &ChildShapesMeet;
         gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
         current.reserve(256);
+        touches.reserve(256);
         previous.reserve(256);
         events.reserve(256);
         queryStack.reserve(128);
@@ -1049,6 +1058,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     void CollectPairs() {
         current.clear();
+        touches.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1067,28 +1077,36 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 ColliderSlot* cb = ColliderOf(tb, p.m_index1);
                 if (!ca || !cb || ca == cb || !Meets(ca->layer, cb->layer))
                     continue;
-                Pair pair;
                 Vec3 normalOnA = V(p.m_normalWorldOnB);
-                Vec3 point = V(p.getPositionWorldOnB());
+                const Vec3 point = V(p.getPositionWorldOnB());
                 if (ca->serial > cb->serial) {
                     std::swap(ca, cb);
                     normalOnA = -normalOnA;
                 }
-                pair.key = (static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial;
-                pair.sa = ca;
-                pair.sb = cb;
-                pair.trigger = ca->trigger || cb->trigger;
-                pair.point = point;
-                pair.normalOnA = normalOnA;
-                current.push_back(std::move(pair));
+                touches.push_back(
+                    {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
                 if (!compound)
                     break;
             }
         }
-        std::sort(current.begin(), current.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
-        current.erase(std::unique(current.begin(), current.end(),
-                                  [](const Pair& a, const Pair& b) { return a.key == b.key; }),
-                      current.end());
+        // The first of several touches of one pair (in the order the sort leaves them) stands
+        // for the pair.
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& a, const Touch& b) { return a.key < b.key; });
+        touches.erase(std::unique(touches.begin(), touches.end(),
+                                  [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+                      touches.end());
+        current.resize(touches.size());
+        for (std::size_t i = 0; i < touches.size(); ++i) {
+            const Touch& t = touches[i];
+            Pair& pair = current[i];
+            pair.key = t.key;
+            pair.sa = t.sa;
+            pair.sb = t.sb;
+            pair.trigger = t.sa->trigger || t.sb->trigger;
+            pair.point = t.point;
+            pair.normalOnA = t.normalOnA;
+        }
     }
 
     void MakeEvents() {
@@ -1109,8 +1127,19 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 p.a = p.sa->collider;
                 p.b = p.sb->collider;
             }
-            p.ownerA = BodyObjectOf(*p.sa);
-            p.ownerB = BodyObjectOf(*p.sb);
+            // Owners carry over too while they are the same objects (without touching their
+            // reference counts), except from a pair that still reports its own exit.
+            const bool carry = continuing && p.trigger == previous[j].trigger;
+            GameObject* ownerA = BodyObjectOf(*p.sa);
+            GameObject* ownerB = BodyObjectOf(*p.sb);
+            if (carry && previous[j].ownerA.Get() == ownerA)
+                p.ownerA = std::move(previous[j].ownerA);
+            else
+                p.ownerA = ownerA;
+            if (carry && previous[j].ownerB.Get() == ownerB)
+                p.ownerB = std::move(previous[j].ownerB);
+            else
+                p.ownerB = ownerB;
             if (continuing && p.trigger != previous[j].trigger) {
                 // A collider turned into (or out of) a trigger: the old pair ends, a new one begins.
                 if (previous[j].trigger) {
