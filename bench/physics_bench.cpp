@@ -1,7 +1,8 @@
 // Physics costs.
 //   BM_CrowdStep: one physics step of a crowd scene (160 characters with a capsule and a trigger
 //     volume walking on a ground plane among 100 static floor boxes, 40 pickup triggers and 20
-//     bullets in flight); "per_body" is the time per dynamic body (180).
+//     bullets in flight); "per_body" is the time per dynamic body (180); "allocs" counts heap
+//     allocations per step, ours and Bullet's (should be 0 in steady play).
 //   BM_BulletCalibration: Bullet's own step of 1,000 free boxes resting on a ground plane, no
 //     engine around it; "per_body" is the time per box. Our per-body cost should stay within
 //     1.5x of this one.
@@ -17,6 +18,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -139,10 +141,25 @@ struct Crowd {
     }
 };
 
+// Bullet allocates through its own hook, not operator new: counted here as well.
+void* CountedBulletAlloc(std::size_t n) {
+    BenchAllocations::count.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void CountedBulletFree(void* p) {
+    std::free(p);
+}
+
 void BM_CrowdStep(benchmark::State& state) {
+    btAlignedAllocSetCustom(&CountedBulletAlloc, &CountedBulletFree);
     Crowd crowd;
+    for (int i = 0; i < 200; ++i) // pairs and manifolds of the walk reach their steady number
+        crowd.Step();
+    const long long before = BenchAllocations::Count();
     for (auto _ : state)
         crowd.Step();
+    state.counters["allocs"] =
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(state.iterations());
     state.counters["per_body"] = benchmark::Counter(
         kCharacters + kBullets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["pairs"] = crowd.world.TrackedPairCount();

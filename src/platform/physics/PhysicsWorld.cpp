@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,60 @@ bool Finite(Quat q) {
 bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool SameBits(Vec3 a, Vec3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(Quat a, Quat b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
+// The local values of a hierarchy, from an object up to its root, as they were when world
+// values were last read from it. World values are a function of these alone, so while they
+// hold bit for bit, the world values read then still hold too, and reading them again (a walk
+// up the chain for each of position, rotation and scale) can be skipped.
+class ChainSnapshot {
+public:
+    void Take(const Transform& t) {
+        levels_.clear(); // keeps its storage: no allocation once the chain has been seen
+        for (const Transform* p = &t; p; p = p->parent())
+            levels_.push_back({p, p->localPosition(), p->localRotation(), p->localScale()});
+        valid_ = true;
+    }
+    void Forget() { valid_ = false; }
+    // Whether the chain and its scales are as taken (positions and rotations may differ).
+    bool ScalesHold(const Transform& t) const { return Holds(t, false); }
+    // Whether the chain and all its local values are as taken.
+    bool PoseHolds(const Transform& t) const { return Holds(t, true); }
+
+private:
+    struct Level {
+        const Transform* t;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    bool Holds(const Transform& t, bool pose) const {
+        if (!valid_)
+            return false;
+        std::size_t i = 0;
+        for (const Transform* p = &t; p; p = p->parent(), ++i) {
+            if (i >= levels_.size())
+                return false;
+            const Level& l = levels_[i];
+            if (l.t != p || !SameBits(l.scale, p->localScale()))
+                return false;
+            if (pose &&
+                (!SameBits(l.position, p->localPosition()) || !SameBits(l.rotation, p->localRotation())))
+                return false;
+        }
+        return i == levels_.size();
+    }
+    std::vector<Level> levels_;
+    bool valid_ = false;
+};
 
 } // namespace
 
@@ -168,6 +223,41 @@ inline ObjectTag* TagOf(const btCollisionObject* o) {
     return static_cast<ObjectTag*>(o->getUserPointer());
 }
 
+// The fields of a collider that its Bullet shape and placement are made from.
+struct ShapeFields {
+    Vec3 center{}, size{};
+    float radius = 0, height = 0;
+    int direction = 0, layer = -1;
+    bool trigger = false;
+    static ShapeFields Of(const Collider& c) {
+        ShapeFields f;
+        f.center = c.center;
+        f.trigger = c.isTrigger;
+        f.layer = c.gameObject().layer;
+        switch (c.kind()) {
+        case Collider::Kind::Box:
+            f.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Kind::Sphere:
+            f.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case Collider::Kind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            f.radius = cap.radius;
+            f.height = cap.height;
+            f.direction = cap.direction;
+            break;
+        }
+        }
+        return f;
+    }
+    bool SameAs(const ShapeFields& o) const {
+        return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
+               SameBits(height, o.height) && direction == o.direction && layer == o.layer &&
+               trigger == o.trigger;
+    }
+};
+
 // The world's record of one enabled collider.
 struct ColliderSlot {
     Collider* collider = nullptr;
@@ -188,6 +278,10 @@ struct ColliderSlot {
     Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
     Quat seenLocalRotation{};
     bool needsPlacing = true;
+    // The hierarchy and the shape fields as SyncFromScene last brought the slot in line with
+    // them: while they hold, it has nothing to do for this collider.
+    ChainSnapshot seen;
+    ShapeFields seenFields;
 };
 
 struct BodySlot {
@@ -204,6 +298,7 @@ struct BodySlot {
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
+    ChainSnapshot seen; // the hierarchy when lastPosition and lastRotation were read from it
     bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
     bool boundsStale = false; // the step's integration moved it after its bounds were taken
     Vec3 moveTarget{};
@@ -250,6 +345,14 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         ColliderSlot* sb = nullptr;
     };
     std::vector<Pair> current, previous;
+    // A touching pair as found in the manifolds, before it becomes a Pair (light to sort).
+    struct Touch {
+        std::uint64_t key;
+        ColliderSlot* sa;
+        ColliderSlot* sb;
+        Vec3 point, normalOnA;
+    };
+    std::vector<Touch> touches;
     enum class EventKind { Enter, Stay, Exit, Collision };
     struct Event {
         EventKind kind;
@@ -273,9 +376,11 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         info.m_splitImpulse = 1;
         info.m_splitImpulsePenetrationThreshold = 1e30f;
         info.m_erp2 = 0.8f;
+        dispatcher.setNearCallback(&NearCallback);
         gCompoundChildShapePairCallback = &ChildShapesMeet;
         gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
         current.reserve(256);
+        touches.reserve(256);
         previous.reserve(256);
         events.reserve(256);
         queryStack.reserve(128);
@@ -303,6 +408,55 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         if (!a || !b)
             return true;
         return a->world->Meets(a->layer, b->layer);
+    }
+
+    // The narrowphase of one broadphase pair. A pair whose bounds lie farther apart than its
+    // contacts reach cannot gain a contact point, so instead of running its algorithm (for
+    // capsules against boxes a GJK search) only the points it already holds are refreshed,
+    // which is all the algorithm would have done. Pairs with a compound shape and pairs
+    // whose algorithm has no manifold yet take the usual way (algorithms make and drop
+    // manifolds there, and their order is the solver's order).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        if (pair.m_algorithm) {
+            auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!dispatcher.needsCollision(o0, o1))
+                return;
+            if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+                const float gap = BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1);
+                if (gap > 0.0f) {
+                    btManifoldArray& manifolds = FarPairManifolds();
+                    manifolds.resize(0);
+                    pair.m_algorithm->getAllContactManifolds(manifolds);
+                    bool far = manifolds.size() > 0;
+                    for (int i = 0; i < manifolds.size() && far; ++i)
+                        far = gap > manifolds[i]->getContactBreakingThreshold();
+                    if (far) {
+                        for (int i = 0; i < manifolds.size(); ++i) {
+                            btPersistentManifold& m = *manifolds[i];
+                            if (m.getNumContacts() > 0)
+                                m.refreshContactPoints(m.getBody0()->getWorldTransform(),
+                                                       m.getBody1()->getWorldTransform());
+                        }
+                        return;
+                    }
+                }
+            }
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+    // The largest distance between the broadphase bounds of two objects along an axis (not
+    // positive when they overlap). The bounds hold the shapes whole as placed for this step.
+    static float BoundsGap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+        float gap = -1e30f;
+        for (int k = 0; k < 3; ++k)
+            gap = std::max({gap, a.m_aabbMin[k] - b.m_aabbMax[k], b.m_aabbMin[k] - a.m_aabbMax[k]});
+        return gap;
+    }
+    static btManifoldArray& FarPairManifolds() {
+        static btManifoldArray manifolds;
+        return manifolds;
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -392,11 +546,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     }
 
     // ---- colliders --------------------------------------------------------------------------
-    static std::vector<const Transform*> ChainOf(const Transform& t) {
-        std::vector<const Transform*> chain;
+    static void FillChain(std::vector<const Transform*>& chain, const Transform& t) {
+        chain.clear();
         for (const Transform* p = &t; p; p = p->parent())
             chain.push_back(p);
-        return chain;
     }
     static bool ChainChanged(const ColliderSlot& s) {
         std::size_t i = 0;
@@ -440,7 +593,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // Puts a collider into the world: into its nearest body, or as an object of its own.
     void Place(ColliderSlot& s) {
-        s.chain = ChainOf(s.collider->transform());
+        FillChain(s.chain, s.collider->transform());
+        s.seen.Forget();
         s.needsPlacing = false;
         s.trigger = s.collider->isTrigger;
         s.layer = s.collider->gameObject().layer & (Layers::kCount - 1);
@@ -495,6 +649,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         }
         s.body = nullptr;
         s.shape.reset();
+        s.seen.Forget();
         s.needsPlacing = true;
     }
 
@@ -551,6 +706,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.lastBody = b.body->getWorldTransform();
         b.lastPosition = b.rb->transform().position();
         b.lastRotation = b.rb->transform().rotation();
+        b.seen.Take(b.rb->transform());
         for (ColliderSlot* s : b.triggers)
             s->object->setWorldTransform(objectPose * s->local);
     }
@@ -672,7 +828,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
                 continue;
             if (!s.needsPlacing && NearestBody(s) == s.body) {
-                s.chain = ChainOf(s.collider->transform());
+                FillChain(s.chain, s.collider->transform());
                 if (s.body)
                     s.local = ShapeLocalPose(s, *s.body);
                 continue;
@@ -712,49 +868,74 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         Flush(true);
         for (auto& c : colliders) {
             ColliderSlot& s = *c;
-            if (RefreshCollider(s))
+            // A collider whose fields and hierarchy are as they were when it was last brought
+            // in line needs nothing. A body's own collider moves with its body: only the
+            // scales of its hierarchy count for it.
+            const Transform& ct = s.collider->transform();
+            const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
+            if (!s.needsPlacing && (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct)) &&
+                ShapeFields::Of(*s.collider).SameAs(s.seenFields))
                 continue;
-            if (s.body) {
-                if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
-                    const Transform& ct = s.collider->transform();
-                    if (ct.parent() == &s.body->rb->transform()) {
-                        const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
-                                   bs = s.body->rb->transform().localScale();
-                        const Quat lr = ct.localRotation();
-                        if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
-                            bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
-                            lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
-                            lr.w == s.seenLocalRotation.w)
-                            continue;
-                        s.seenLocalPosition = lp;
-                        s.seenLocalScale = ls;
-                        s.seenBodyScale = bs;
-                        s.seenLocalRotation = lr;
-                    }
-                    const btTransform local = ShapeLocalPose(s, *s.body);
-                    if (!SameTransform(local, s.local)) {
-                        s.local = local;
-                        if (!s.object)
-                            UnshapeBody(*s.body);
-                    }
-                }
-                continue;
+            SyncCollider(s);
+            if (!s.needsPlacing) {
+                s.seen.Take(ct);
+                s.seenFields = ShapeFields::Of(*s.collider);
             }
-            if (s.needsPlacing)
-                continue;
-            const btTransform pose = ShapeWorldPose(s);
-            if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
-                continue;
-            s.object->setWorldTransform(pose);
-            world.updateSingleAabb(s.object.get());
         }
         for (auto& b : bodies)
             if (b->shapeDirty)
                 RebuildBody(*b);
+        SyncBodies();
+    }
+
+    // Brings one collider in line with its fields and its Transform.
+    void SyncCollider(ColliderSlot& s) {
+        if (RefreshCollider(s))
+            return;
+        if (s.body) {
+            if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
+                const Transform& ct = s.collider->transform();
+                if (ct.parent() == &s.body->rb->transform()) {
+                    const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
+                               bs = s.body->rb->transform().localScale();
+                    const Quat lr = ct.localRotation();
+                    if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
+                        bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
+                        lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
+                        lr.w == s.seenLocalRotation.w)
+                        return;
+                    s.seenLocalPosition = lp;
+                    s.seenLocalScale = ls;
+                    s.seenBodyScale = bs;
+                    s.seenLocalRotation = lr;
+                }
+                const btTransform local = ShapeLocalPose(s, *s.body);
+                if (!SameTransform(local, s.local)) {
+                    s.local = local;
+                    if (!s.object)
+                        UnshapeBody(*s.body);
+                }
+            }
+            return;
+        }
+        if (s.needsPlacing)
+            return;
+        const btTransform pose = ShapeWorldPose(s);
+        if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
+            return;
+        s.object->setWorldTransform(pose);
+        world.updateSingleAabb(s.object.get());
+    }
+
+    // Bodies follow their fields, and their Transforms where game code moved them.
+    void SyncBodies() {
         for (auto& bp : bodies) {
             BodySlot& b = *bp;
             ApplyFields(b);
             const Transform& t = b.rb->transform();
+            // Unchanged local values up the hierarchy give the pose last read from it.
+            if (!b.kinematic && b.seen.PoseHolds(t))
+                continue;
             const Vec3 p = t.position();
             const Quat q = t.rotation();
             if (b.kinematic || !p.Identical(b.lastPosition) ||
@@ -767,6 +948,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     b.rb->transform().SetRotation(Q(pose.getRotation()));
                     b.lastPosition = b.rb->transform().position();
                     b.lastRotation = b.rb->transform().rotation();
+                    b.seen.Take(t);
                 } else {
                     btTransform x;
                     x.setOrigin(Bt(p));
@@ -776,7 +958,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                     b.lastPosition = p;
                     b.lastRotation = q;
+                    b.seen.Take(t);
                 }
+            } else {
+                b.seen.Take(t);
             }
         }
     }
@@ -838,6 +1023,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     t.SetRotation(Q(pose.getRotation()));
                 b.lastPosition = t.position();
                 b.lastRotation = t.rotation();
+                b.seen.Take(t);
             }
             b.lastBody = body.getWorldTransform();
             b.boundsStale = !b.kinematic &&
@@ -872,6 +1058,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     void CollectPairs() {
         current.clear();
+        touches.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -890,28 +1077,36 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 ColliderSlot* cb = ColliderOf(tb, p.m_index1);
                 if (!ca || !cb || ca == cb || !Meets(ca->layer, cb->layer))
                     continue;
-                Pair pair;
                 Vec3 normalOnA = V(p.m_normalWorldOnB);
-                Vec3 point = V(p.getPositionWorldOnB());
+                const Vec3 point = V(p.getPositionWorldOnB());
                 if (ca->serial > cb->serial) {
                     std::swap(ca, cb);
                     normalOnA = -normalOnA;
                 }
-                pair.key = (static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial;
-                pair.sa = ca;
-                pair.sb = cb;
-                pair.trigger = ca->trigger || cb->trigger;
-                pair.point = point;
-                pair.normalOnA = normalOnA;
-                current.push_back(std::move(pair));
+                touches.push_back(
+                    {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
                 if (!compound)
                     break;
             }
         }
-        std::sort(current.begin(), current.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
-        current.erase(std::unique(current.begin(), current.end(),
-                                  [](const Pair& a, const Pair& b) { return a.key == b.key; }),
-                      current.end());
+        // The first of several touches of one pair (in the order the sort leaves them) stands
+        // for the pair.
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& a, const Touch& b) { return a.key < b.key; });
+        touches.erase(std::unique(touches.begin(), touches.end(),
+                                  [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+                      touches.end());
+        current.resize(touches.size());
+        for (std::size_t i = 0; i < touches.size(); ++i) {
+            const Touch& t = touches[i];
+            Pair& pair = current[i];
+            pair.key = t.key;
+            pair.sa = t.sa;
+            pair.sb = t.sb;
+            pair.trigger = t.sa->trigger || t.sb->trigger;
+            pair.point = t.point;
+            pair.normalOnA = t.normalOnA;
+        }
     }
 
     void MakeEvents() {
@@ -932,8 +1127,19 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 p.a = p.sa->collider;
                 p.b = p.sb->collider;
             }
-            p.ownerA = BodyObjectOf(*p.sa);
-            p.ownerB = BodyObjectOf(*p.sb);
+            // Owners carry over too while they are the same objects (without touching their
+            // reference counts), except from a pair that still reports its own exit.
+            const bool carry = continuing && p.trigger == previous[j].trigger;
+            GameObject* ownerA = BodyObjectOf(*p.sa);
+            GameObject* ownerB = BodyObjectOf(*p.sb);
+            if (carry && previous[j].ownerA.Get() == ownerA)
+                p.ownerA = std::move(previous[j].ownerA);
+            else
+                p.ownerA = ownerA;
+            if (carry && previous[j].ownerB.Get() == ownerB)
+                p.ownerB = std::move(previous[j].ownerB);
+            else
+                p.ownerB = ownerB;
             if (continuing && p.trigger != previous[j].trigger) {
                 // A collider turned into (or out of) a trigger: the old pair ends, a new one begins.
                 if (previous[j].trigger) {
