@@ -15,7 +15,36 @@ std::vector<Entry>& Entries() {
     static std::vector<Entry> entries;
     return entries;
 }
+// The engine's own keys (read by the scene loader) and those modules declared.
+std::vector<std::string>& SettingsKeys() {
+    static std::vector<std::string> keys{"fixedDeltaTime", "layers"};
+    return keys;
+}
 } // namespace
+
+bool ModuleRegistry::DeclareSettings(std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (!IsSettingsKey(k))
+            SettingsKeys().emplace_back(k);
+    return true;
+}
+
+bool ModuleRegistry::IsSettingsKey(std::string_view key) {
+    const auto& keys = SettingsKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+std::string ModuleRegistry::DescribeSettingsKeys() {
+    std::vector<std::string> keys = SettingsKeys();
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == keys.size() ? " or " : ", ";
+        out += keys[i];
+    }
+    return out;
+}
 
 bool ModuleRegistry::Add(const char* name, int order, Factory factory) {
     Entries().push_back({name, order, factory});

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Layers.h"
+#include "platform/core/ModuleRegistry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -227,6 +228,11 @@ struct SceneLoader::Impl : ReadContext {
         if (!s.is_object())
             return Error(file, "/settings", "expected an object, got " + Describe(s));
         settings = s;
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (!ModuleRegistry::IsSettingsKey(it.key()))
+                return Error(file, "/settings/" + EscapePointerToken(it.key()),
+                             "unknown key \"" + it.key() + "\" of the scene settings (expected " +
+                                 ModuleRegistry::DescribeSettingsKeys() + ")");
         if (s.contains("fixedDeltaTime")) {
             const json& v = s["fixedDeltaTime"];
             if (!v.is_number() || !(v.get<double>() >= 0.001 && v.get<double>() <= 0.5))

@@ -811,6 +811,7 @@ NavMeshPathStatus NavigationWorld::CalculatePath(Vec3 from, Vec3 to, int areaMas
     return status;
 }
 
+TT_SCENE_SETTINGS(NavigationWorld, "navigation");
 TT_ENGINE_MODULE(NavigationWorld, 20, [](const ModuleOptions& options) -> std::unique_ptr<EngineModule> {
     return std::make_unique<NavigationWorld>(options.verbose);
 });

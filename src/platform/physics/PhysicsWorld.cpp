@@ -1793,6 +1793,7 @@ std::unique_ptr<EngineModule> MakePhysicsWorld(const ModuleOptions&) {
 }
 } // namespace
 
+TT_SCENE_SETTINGS(PhysicsWorld, "gravity", "ignoreCollisions", "queriesHitTriggers");
 TT_ENGINE_MODULE(PhysicsWorld, 10, &MakePhysicsWorld);
 
 } // namespace Platform

@@ -198,6 +198,10 @@ std::vector<BadScene> Table() {
          "assets/scenes/TemplateNumber.json /objects/0/template: expected a template name, got 12"},
         {"TemplateTopLevelComponents",
          "assets/templates/StrayComponents.json /components: unknown key \"components\" of a template"},
+        {"SettingsUnknownKey",
+         "assets/scenes/SettingsUnknownKey.json /settings/gravty: unknown key \"gravty\" of the scene "
+         "settings "
+         "(expected fixedDeltaTime, gravity, ignoreCollisions, layers, navigation or queriesHitTriggers)"},
         {"TrailingComma", "assets/scenes/TrailingComma.json: malformed JSON at line 3, column 1: syntax "
                           "error while parsing value - unexpected ']'; expected '[', '{', or a literal"},
         {"TwoDocuments", "assets/scenes/TwoDocuments.json: malformed JSON at line 2, column 1: syntax error "
