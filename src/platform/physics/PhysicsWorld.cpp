@@ -85,6 +85,9 @@ bool SameBits(Quat a, Quat b) {
 // values were last read from it. World values are a function of these alone, so while they
 // hold bit for bit, the world values read then still hold too, and reading them again (a walk
 // up the chain for each of position, rotation and scale) can be skipped.
+// Levels of hierarchy above a collider that its records make room for up front.
+constexpr std::size_t kUsualDepth = 16;
+
 class ChainSnapshot {
 public:
     void Take(const Transform& t) {
@@ -94,6 +97,7 @@ public:
         valid_ = true;
     }
     void Forget() { valid_ = false; }
+    void Reserve(std::size_t levels) { levels_.reserve(levels); }
     // Whether the chain and its scales are as taken (positions and rotations may differ).
     bool ScalesHold(const Transform& t) const { return Holds(t, false); }
     // Whether the chain and all its local values are as taken.
@@ -581,6 +585,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         s.serial = c.serial_;
         s.trigger = c.isTrigger;
         s.layer = c.gameObject().layer & (Layers::kCount - 1);
+        // Room for a usual hierarchy now, while the object is being made, so that placing it at
+        // the next step allocates nothing.
+        s.chain.reserve(kUsualDepth);
+        s.seen.Reserve(kUsualDepth);
         c.slot_ = &s;
         auto at = std::lower_bound(colliders.begin(), colliders.end(), s.serial,
                                    [](const auto& p, std::uint32_t v) { return p->serial < v; });
@@ -789,6 +797,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.body->setLinearVelocity(Bt(rb.pendingVelocity_));
         b.body->setAngularVelocity(Bt(rb.pendingAngularVelocity_));
         RefreshTag(b);
+        b.seen.Reserve(kUsualDepth);
+        b.solids.reserve(4);
+        b.triggers.reserve(4);
         rb.slot_ = &b;
         bodyByObject[&rb.gameObject()] = &b;
         bodies.push_back(std::move(slot));
