@@ -1,4 +1,4 @@
-// The physics world on Bullet (the only file that sees it).
+// The physics world on Bullet (with CapsuleBoxCollision.cpp, the only files that see it).
 //
 // Layout of the simulated world:
 //   - a static collider (no body above it) is one static collision object placed at its shape's
@@ -24,6 +24,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/CapsuleBoxCollision.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -366,6 +367,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         masks.fill(0xFFFFFFFFu);
         world.setGravity(Bt(gravity));
         world.setForceUpdateAllAabbs(false);
+        // Capsules against boxes (characters on the ground, floors and walls) take the direct
+        // test instead of the general convex search.
+        RegisterCapsuleBoxCollision(dispatcher);
         // Bounds of moving objects reach a whole step's motion ahead, so walking characters
         // need fewer broadphase updates.
         broadphase.m_prediction = 1.0f;
