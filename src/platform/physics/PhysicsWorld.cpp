@@ -416,7 +416,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // The narrowphase of one broadphase pair. A pair whose bounds lie farther apart than its
     // contacts reach cannot gain a contact point, so instead of running its algorithm (for
-    // capsules against boxes a GJK search) only the points it already holds are refreshed,
+    // most convex pairs a GJK search) only the points it already holds are refreshed,
     // which is all the algorithm would have done. Pairs with a compound shape and pairs
     // whose algorithm has no manifold yet take the usual way (algorithms make and drop
     // manifolds there, and their order is the solver's order).
