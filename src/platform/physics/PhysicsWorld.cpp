@@ -1,4 +1,4 @@
-// The physics world on Bullet (the only file that sees it).
+// The physics world on Bullet (with CapsuleBoxCollision.cpp, the only files that see it).
 //
 // Layout of the simulated world:
 //   - a static collider (no body above it) is one static collision object placed at its shape's
@@ -24,6 +24,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/CapsuleBoxCollision.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -370,6 +371,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         masks.fill(0xFFFFFFFFu);
         world.setGravity(Bt(gravity));
         world.setForceUpdateAllAabbs(false);
+        // Capsules against boxes (characters on the ground, floors and walls) take the direct
+        // test instead of the general convex search.
+        RegisterCapsuleBoxCollision(dispatcher);
         // Bounds of moving objects reach a whole step's motion ahead, so walking characters
         // need fewer broadphase updates.
         broadphase.m_prediction = 1.0f;
@@ -416,7 +420,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // The narrowphase of one broadphase pair. A pair whose bounds lie farther apart than its
     // contacts reach cannot gain a contact point, so instead of running its algorithm (for
-    // capsules against boxes a GJK search) only the points it already holds are refreshed,
+    // most convex pairs a GJK search) only the points it already holds are refreshed,
     // which is all the algorithm would have done. Pairs with a compound shape and pairs
     // whose algorithm has no manifold yet take the usual way (algorithms make and drop
     // manifolds there, and their order is the solver's order).

@@ -244,6 +244,42 @@ TEST_F(PhysicsMoves, CapsulesRestOnBoxesInEveryOrientation) {
     }
 }
 
+TEST_F(PhysicsMoves, FreeCapsulesDroppedOnTheirSideSettleLyingStill) {
+    // Free to turn, a capsule of radius 0.3 and length 2 dropped level, or slightly tipped, on
+    // the ground or on a turned box comes to rest on its side: level, not rocking or rolling.
+    struct Case {
+        int direction;
+        float tipDegrees; // about the axis across the capsule, at the drop
+        float groundTurnDegrees;
+    } cases[] = {{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {2, -6, 35}, {0, 0, 60}};
+    world.SetGravity({0, -9.81f, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.direction) + " tipped " + std::to_string(c.tipDegrees) +
+                     " on a box turned " + std::to_string(c.groundTurnDegrees));
+        GameObject* ground = Object("Ground", {0, -0.5f, 0}, "Ground");
+        ground->transform().SetRotation(Quat::Euler(0, c.groundTurnDegrees, 0));
+        Box(ground, {10, 1, 10});
+        GameObject* capsule = Object("Capsule", {0.5f, 1.0f, -0.3f});
+        const Vec3 across = c.direction == 0 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+        capsule->transform().SetRotation(Quat::AngleAxis(c.tipDegrees, across));
+        auto* shape = capsule->AddComponent<CapsuleCollider>();
+        shape->radius = 0.3f;
+        shape->height = 2.0f;
+        shape->direction = c.direction;
+        Rigidbody* rb = Body(capsule, true);
+        Steps(150);
+        const Vec3 axis =
+            capsule->transform().rotation() * (c.direction == 0 ? Vec3{1, 0, 0} : Vec3{0, 0, 1});
+        EXPECT_NEAR(capsule->transform().position().y, 0.3f, 0.02f);
+        EXPECT_LT(std::fabs(axis.y), 0.02f);
+        EXPECT_LT(rb->velocity().Magnitude(), 0.05f);
+        EXPECT_LT(rb->angularVelocity().Magnitude(), 0.05f);
+        Destroy(ground);
+        Destroy(capsule);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsMoves, RemovingTheRigidbodyLeavesAStaticCollider) {
     GameObject* o = Object("Ball", {0, 5, 0});
     Rigidbody* rb = Body(o, true);
