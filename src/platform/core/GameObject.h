@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -56,14 +57,14 @@ public:
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = As<T>(c.get()))
                     return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get()))
+                if (auto* t = As<T>(c.get()))
                     out.push_back(t);
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
@@ -93,6 +94,15 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
+    // A component as T, or null. A final T is matched by its exact type, far cheaper than a
+    // dynamic_cast (the interface asks each of its objects for several types every frame).
+    template <class T> static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
+
     friend class Transform;
     friend class Scene;
     friend class Component;

@@ -42,7 +42,7 @@ template <> struct FieldCodec<TextAlign> {
     static nlohmann::json Write(const TextAlign& v);
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     // The screen size the layout is designed for, in units.
     Vec2 referenceResolution{1080, 1920};
@@ -69,7 +69,7 @@ private:
     std::uint64_t sequence_ = 0;
 };
 
-class UiRect : public Component {
+class UiRect final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -103,7 +103,7 @@ private:
     bool placed_ = false;
 };
 
-class Image : public Component {
+class Image final : public Component {
 public:
     RgbaF color{1, 1, 1, 1};
     // Corner radius in units (0: square corners).
@@ -117,7 +117,7 @@ public:
     Vec2 shadowOffset{0, -8};
 };
 
-class Text : public Component {
+class Text final : public Component {
 public:
     std::string text;
     RgbaF color{1, 1, 1, 1};
@@ -131,7 +131,7 @@ public:
     Vec2 shadowOffset{0, -3};
 };
 
-class Button : public Component {
+class Button final : public Component {
 public:
     // Called in order on a click.
     std::vector<OperationRef> onClick;
@@ -153,7 +153,7 @@ public:
     bool IsPressed() const;
 };
 
-class InputField : public Component {
+class InputField final : public Component {
 public:
     std::string text;
     // Shown while `text` is empty (its component is enabled and disabled).
@@ -186,7 +186,7 @@ public:
     void OnEnable() override;
 };
 
-class VerticalLayout : public Component {
+class VerticalLayout final : public Component {
 public:
     float spacing = 16.0f;
     float paddingLeft = 0, paddingRight = 0, paddingTop = 0;
