@@ -384,6 +384,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         info.m_splitImpulse = 1;
         info.m_splitImpulsePenetrationThreshold = 1e30f;
         info.m_erp2 = 0.8f;
+        // Crowds of small upright bodies moved by displacement, nothing stacked: five passes settle
+        // their contacts (Bullet's default of ten was a fifth of the whole headless match).
+        info.m_numIterations = 5;
         dispatcher.setNearCallback(&NearCallback);
         gCompoundChildShapePairCallback = &ChildShapesMeet;
         gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
