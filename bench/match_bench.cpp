@@ -234,6 +234,8 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
     for (int i = 0; i < warmup; ++i)
         run.engine.Tick(kFrame);
     run.physics->seconds = 0;
+    const Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current();
+    const double bulletBefore = world ? world->BulletStepSeconds() : 0.0;
     const long long allocationsBefore = BenchAllocations::Count();
     const long long lifecycleBefore = BenchAllocations::LifecycleCount();
     long long frames = 0, quietFrames = 0, quietAllocations = 0;
@@ -256,8 +258,13 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
     BenchAllocations::StopTrace();
     const long long allocations = BenchAllocations::Count() - allocationsBefore;
     const long long lifecycle = BenchAllocations::LifecycleCount() - lifecycleBefore;
+    // The physics module's step (Bullet's step, keeping up with the scene, and the trigger and
+    // collision calls into game code), and Bullet's own step alone.
     state.counters["physicsShare"] = run.physics->seconds / total;
     state.counters["outsidePhysicsShare"] = 1.0 - run.physics->seconds / total;
+    const double bullet = world ? world->BulletStepSeconds() - bulletBefore : 0.0;
+    state.counters["bulletStepShare"] = bullet / total;
+    state.counters["outsideBulletStepShare"] = 1.0 - bullet / total;
     state.counters["allocsPerFrame"] = static_cast<double>(allocations) / frames;
     state.counters["allocsOutsideLifecycle"] = static_cast<double>(allocations - lifecycle) / frames;
     state.counters["quietFrameShare"] = static_cast<double>(quietFrames) / frames;

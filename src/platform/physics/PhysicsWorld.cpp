@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -349,6 +350,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         ColliderSlot* sa = nullptr; // valid only while collecting
         ColliderSlot* sb = nullptr;
     };
+    double bulletSeconds = 0; // wall time inside stepSimulation, all steps
     std::vector<Pair> current, previous;
     // A touching pair as found in the manifolds, before it becomes a Pair (light to sort).
     struct Touch {
@@ -1262,7 +1264,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     void Step(float dt) {
         SyncFromScene();
         ApplyRequests(dt);
+        const auto started = std::chrono::steady_clock::now();
         world.stepSimulation(dt, 0, dt);
+        bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         WriteBack();
         aabbsStale = true;
         CollectPairs();
@@ -1479,6 +1483,10 @@ void PhysicsWorld::SetQueriesHitTriggers(bool on) {
 
 void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
     Step(fixedDeltaTime);
+}
+
+double PhysicsWorld::BulletStepSeconds() const {
+    return impl_->bulletSeconds;
 }
 
 void PhysicsWorld::Step(float dt) {

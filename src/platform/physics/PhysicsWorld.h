@@ -71,6 +71,9 @@ public:
     int BodyCount() const;
     // Trigger and solid pairs currently tracked between steps.
     int TrackedPairCount() const;
+    // Seconds of wall time spent in Bullet's own world step, summed over every step since the
+    // world was made (benchmarks take differences; two clock reads a step).
+    double BulletStepSeconds() const;
 
     // Called by the components.
     void AddCollider(Collider& c);
