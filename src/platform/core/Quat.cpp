@@ -28,15 +28,6 @@ Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, Vec3::Up()) * AngleAxis(xDeg, Vec3::Right()) * AngleAxis(zDeg, Vec3::Forward());
 }
 
-Quat Quat::Normalized() const {
-    const float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-12f)
-        return Identity();
-    // One division (bones and bodies normalise thousands of rotations a frame).
-    const float k = 1.0f / m;
-    return {x * k, y * k, z * k, w * k};
-}
-
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.Normalized();
     if (f.SqrMagnitude() == 0.0f)

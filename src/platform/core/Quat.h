@@ -3,6 +3,8 @@
 // (roll, pitch, yaw), so a pure yaw by θ turns +z towards +x for positive θ.
 #include "platform/core/Vec3.h"
 
+#include <cmath>
+
 namespace Platform {
 
 struct Quat {
@@ -29,7 +31,15 @@ struct Quat {
     static float Angle(Quat a, Quat b);
     static constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
-    Quat Normalized() const;
+    // Unit length (identity for a near-zero quaternion). Inline: bones and bodies normalise
+    // thousands of rotations a frame. One division.
+    Quat Normalized() const {
+        const float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < 1e-12f)
+            return Identity();
+        const float k = 1.0f / m;
+        return {x * k, y * k, z * k, w * k};
+    }
     constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
     // Euler angles in degrees, each in [0, 360), inverse of Euler() for the same order.
     Vec3 EulerAngles() const;
