@@ -425,6 +425,11 @@ void Animator::LateUpdate() {
         const float w = li == 0 ? 1.0f : run.weight;
         if (w <= 0)
             continue;
+        // A layer whose states animate nothing right now (an upper-body layer between throws)
+        // leaves the pose as it is.
+        if (run.states[static_cast<std::size_t>(run.current.state)].empty() &&
+            (!run.fading || run.states[static_cast<std::size_t>(run.previous.state)].empty()))
+            continue;
         std::fill(covA_.begin(), covA_.end(), 0);
         std::fill(covB_.begin(), covB_.end(), 0);
         if (run.fading)
