@@ -40,6 +40,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,32 @@ constexpr float kDefaultGravityY = -9.81f;
 // Contact points closer than this count as touching (solid contacts and trigger overlaps).
 constexpr float kTouchDistance = 0.005f;
 constexpr float kMinExtent = 1e-4f;
+
+// What the narrowphase keeps about a broadphase pair between steps, in the pair's spare word
+// (m_internalInfo1: nothing in Bullet's dynamics world with the dbvt broadphase and the hashed
+// pair cache reads or writes it beyond zeroing it when the pair is made, and it moves with
+// the pair when the cache reorders its array). A zero word is a pair not noted yet.
+struct PairNote {
+    bool known = false;       // the pair has no compound shape and its algorithm has manifolds
+    bool holdsPoints = false; // some manifold held points after the pair's last narrowphase
+    float reach = 0;          // the manifolds' largest breaking threshold, and at least 0
+    static PairNote Of(const btBroadphasePair& pair) {
+        const auto word = reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1);
+        PairNote n;
+        n.known = (word & 1u) != 0;
+        n.holdsPoints = (word & 2u) != 0;
+        n.reach = std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32));
+        return n;
+    }
+    void Store(btBroadphasePair& pair) const {
+        std::uintptr_t word = 0;
+        if (known)
+            word = (static_cast<std::uintptr_t>(std::bit_cast<std::uint32_t>(reach)) << 32) | 1u |
+                   (holdsPoints ? 2u : 0u);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(word);
+    }
+};
+static_assert(sizeof(std::uintptr_t) >= 8, "a pair's note needs a 64-bit word");
 
 btVector3 Bt(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -429,35 +456,64 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // which is all the algorithm would have done. Pairs with a compound shape and pairs
     // whose algorithm has no manifold yet take the usual way (algorithms make and drop
     // manifolds there, and their order is the solver's order).
+    //
+    // Most pairs are far and hold no points (bounds reach a step ahead), and their algorithms
+    // and manifolds lie cold in memory, so what the far test needs is kept in the pair itself:
+    // whether its algorithm has manifolds, their largest breaking threshold (fixed when a
+    // manifold is made) and whether any of them held points when the pair was last seen.
+    // A far pair without points is then passed over reading only the pair and its proxies.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         if (pair.m_algorithm) {
-            auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-            auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-            if (!dispatcher.needsCollision(o0, o1))
+            const PairNote note = PairNote::Of(pair);
+            if (note.known && BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1) > note.reach) {
+                if (!note.holdsPoints)
+                    return;
+                auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+                auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+                if (!dispatcher.needsCollision(o0, o1))
+                    return;
+                RefreshFarPair(pair);
                 return;
-            if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
-                const float gap = BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1);
-                if (gap > 0.0f) {
-                    btManifoldArray& manifolds = FarPairManifolds();
-                    manifolds.resize(0);
-                    pair.m_algorithm->getAllContactManifolds(manifolds);
-                    bool far = manifolds.size() > 0;
-                    for (int i = 0; i < manifolds.size() && far; ++i)
-                        far = gap > manifolds[i]->getContactBreakingThreshold();
-                    if (far) {
-                        for (int i = 0; i < manifolds.size(); ++i) {
-                            btPersistentManifold& m = *manifolds[i];
-                            if (m.getNumContacts() > 0)
-                                m.refreshContactPoints(m.getBody0()->getWorldTransform(),
-                                                       m.getBody1()->getWorldTransform());
-                        }
-                        return;
-                    }
-                }
             }
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        Note(pair);
+    }
+    // Drops the points a far pair's manifolds no longer hold, as the algorithm would.
+    static void RefreshFarPair(btBroadphasePair& pair) {
+        btManifoldArray& manifolds = FarPairManifolds();
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        PairNote note = PairNote::Of(pair);
+        note.holdsPoints = false;
+        for (int i = 0; i < manifolds.size(); ++i) {
+            btPersistentManifold& m = *manifolds[i];
+            if (m.getNumContacts() > 0)
+                m.refreshContactPoints(m.getBody0()->getWorldTransform(), m.getBody1()->getWorldTransform());
+            note.holdsPoints |= m.getNumContacts() > 0;
+        }
+        note.Store(pair);
+    }
+    // Brings the pair's note in line with its algorithm after the usual narrowphase.
+    static void Note(btBroadphasePair& pair) {
+        PairNote note;
+        if (pair.m_algorithm) {
+            auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+                btManifoldArray& manifolds = FarPairManifolds();
+                manifolds.resize(0);
+                pair.m_algorithm->getAllContactManifolds(manifolds);
+                note.known = manifolds.size() > 0;
+                for (int i = 0; i < manifolds.size(); ++i) {
+                    note.reach =
+                        std::max(note.reach, static_cast<float>(manifolds[i]->getContactBreakingThreshold()));
+                    note.holdsPoints |= manifolds[i]->getNumContacts() > 0;
+                }
+            }
+        }
+        note.Store(pair);
     }
     // The largest distance between the broadphase bounds of two objects along an axis (not
     // positive when they overlap). The bounds hold the shapes whole as placed for this step.
