@@ -285,7 +285,7 @@ BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 void BM_StressFrame(benchmark::State& state) {
     const int contestants = static_cast<int>(state.range(0));
     constexpr int kCrowd = 40, kBuildings = 60;
-    Run run(MakeStressScene(contestants, kCrowd, kBuildings), false);
+    Run run(MakeStressScene(contestants, kCrowd, kBuildings), true);
     if (run.loaded) {
         run.engine.Tick(kFrame);
         if (auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get())

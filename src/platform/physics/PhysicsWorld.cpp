@@ -704,6 +704,11 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         }
         s.object->setCollisionFlags(flags);
         world.addCollisionObject(s.object.get());
+        // Static geometry is left out of Bullet's per-step bounds update (it only does that for
+        // awake objects); a static collider whose Transform moves has its bounds taken again
+        // where it is brought in line with the scene.
+        if (!s.body)
+            s.object->setActivationState(ISLAND_SLEEPING);
     }
 
     // Takes a collider out of the world (its record stays).
