@@ -159,7 +159,7 @@ int Animator::ChannelFor(Transform& bone, TrackProperty property) {
     for (std::size_t i = 0; i < channels_.size(); ++i)
         if (channels_[i].bone.Raw() == &bone.gameObject() && channels_[i].property == property)
             return static_cast<int>(i);
-    channels_.push_back({Ref<GameObject>(&bone.gameObject()), property, Read(bone, property)});
+    channels_.push_back({Ref<GameObject>(&bone.gameObject()), &bone, property, Read(bone, property)});
     return static_cast<int>(channels_.size() - 1);
 }
 
@@ -191,6 +191,7 @@ void Animator::Bind() {
         run.current.state = layer.defaultState;
         layers_.push_back(std::move(run));
     }
+    targetsCheckedAt_ = Object::DestroyedSoFar();
     pose_.assign(channels_.size(), PoseValue{});
     bufA_ = bufB_ = pose_;
     covA_.assign(channels_.size(), 0);
@@ -446,9 +447,15 @@ void Animator::LateUpdate() {
             pose_[ch] = w >= 1.0f ? r : Blend(prop, pose_[ch], r, w);
         }
     }
+    if (targetsCheckedAt_ != Object::DestroyedSoFar()) {
+        for (Channel& c : channels_)
+            if (c.target && !c.bone.Get())
+                c.target = nullptr;
+        targetsCheckedAt_ = Object::DestroyedSoFar();
+    }
     for (std::size_t ch = 0; ch < channels_.size(); ++ch)
-        if (GameObject* o = channels_[ch].bone.Get())
-            Write(o->transform(), channels_[ch].property, pose_[ch]);
+        if (Transform* t = channels_[ch].target)
+            Write(*t, channels_[ch].property, pose_[ch]);
     if (pending_.empty())
         return;
     // Handlers may change this animator (even its controller); keep the clips alive meanwhile.

@@ -110,6 +110,7 @@ public:
 private:
     struct Channel {
         Ref<GameObject> bone;
+        Transform* target; // the bone's Transform while the bone lives, checked as below
         TrackProperty property;
         PoseValue rest;
     };
@@ -153,6 +154,10 @@ private:
     std::vector<unsigned char> covA_, covB_;
     std::vector<LayerRun> layers_;
     std::vector<const std::string*> pending_;
+    // Object::DestroyedSoFar() when the channels' targets were last checked against their
+    // bones: while it holds, no bone has died and the targets are used without looking at the
+    // bones (which, for a big crowd, would be a cache miss per bone every frame).
+    std::uint64_t targetsCheckedAt_ = ~std::uint64_t{0};
     int boundTracks_ = 0;
     int unboundTracks_ = 0;
 };

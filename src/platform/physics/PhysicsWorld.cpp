@@ -25,6 +25,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/CapsuleBoxCollision.h"
+#include "platform/physics/ContactSolver.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -352,7 +353,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver solver; // leaves out contacts that cannot change a velocity
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Vec3 gravity{0, kDefaultGravityY, 0};
