@@ -33,8 +33,9 @@ bool ContactSolver::Inert(const btPersistentManifold& m) {
     return true;
 }
 
-btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                                   int numManifolds, btTypedConstraint** constraints, int numConstraints,
+btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                   btPersistentManifold** manifolds, int numManifolds,
+                                   btTypedConstraint** constraints, int numConstraints,
                                    const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                    btDispatcher* dispatcher) {
     kept_.clear();

@@ -25,8 +25,8 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/CapsuleBoxCollision.h"
-#include "platform/physics/ContactSolver.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ContactSolver.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
