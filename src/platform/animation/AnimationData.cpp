@@ -49,7 +49,7 @@ PoseValue AnimationTrack::Sample(float t) const {
             const Quat q = Quat::Slerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, f);
             return {q.x, q.y, q.z, q.w};
         }
-        // The same arithmetic as Quat::Slerp with the arc worked out in advance.
+        // Quat::Slerp with the arc worked out in advance.
         const Arc& arc = arcs_[lo];
         const PoseValue& c = arc.to;
         Quat q;
@@ -57,8 +57,11 @@ PoseValue AnimationTrack::Sample(float t) const {
             q = Quat{a[0] + (c[0] - a[0]) * f, a[1] + (c[1] - a[1]) * f, a[2] + (c[2] - a[2]) * f,
                      a[3] + (c[3] - a[3]) * f};
         } else {
-            const float wa = std::sin((1 - f) * arc.angle) / arc.sinAngle;
-            const float wb = std::sin(f * arc.angle) / arc.sinAngle;
+            // sin((1 - f) angle) / sin(angle) and sin(f angle) / sin(angle), from one sine and
+            // cosine pair of f angle.
+            const float sinF = std::sin(f * arc.angle), cosF = std::cos(f * arc.angle);
+            const float wa = cosF - sinF * arc.cotAngle;
+            const float wb = sinF * arc.invSinAngle;
             q = Quat{a[0] * wa + c[0] * wb, a[1] * wa + c[1] * wb, a[2] * wa + c[2] * wb,
                      a[3] * wa + c[3] * wb};
         }
@@ -85,7 +88,8 @@ void AnimationTrack::Prepare() {
         arc.to = b;
         if (!(d > 0.9995f)) {
             arc.angle = std::acos(std::clamp(d, -1.0f, 1.0f));
-            arc.sinAngle = std::sin(arc.angle);
+            arc.invSinAngle = 1.0f / std::sin(arc.angle);
+            arc.cotAngle = std::cos(arc.angle) * arc.invSinAngle;
         }
         arcs_.push_back(arc);
     }

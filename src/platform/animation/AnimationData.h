@@ -34,16 +34,19 @@ struct AnimationTrack {
     // The track's value at clip time t (held before the first and after the last key).
     PoseValue Sample(float t) const;
     // Works out, once, what every sample of a rotation track between two keys shares (the arc
-    // between them); called when the keys are complete. Sampling gives the same values without.
+    // between them); called when the keys are complete. Sampling gives the same values without
+    // (to float rounding).
     void Prepare();
 
 private:
-    // Rotation between keys i and i + 1: the far key on the shorter arc, the arc's angle and its
-    // sine (angle 0 when the keys are so close that a normalised lerp is used instead).
+    // Rotation between keys i and i + 1: the far key on the shorter arc, the arc's angle, one
+    // over its sine and its cotangent (angle 0 when the keys are so close that a normalised lerp
+    // is used instead).
     struct Arc {
         PoseValue to;
         float angle = 0;
-        float sinAngle = 0;
+        float invSinAngle = 0;
+        float cotAngle = 0;
     };
     std::vector<Arc> arcs_;
 };
