@@ -394,6 +394,16 @@ void Animator::Sample(const LayerRun& run, const Playback& p, std::vector<PoseVa
     }
 }
 
+void Animator::SampleInto(const LayerRun& run, const Playback& p, std::vector<PoseValue>& pose) const {
+    for (const BoundTrack& b : run.states[static_cast<std::size_t>(p.state)]) {
+        const std::size_t ch = static_cast<std::size_t>(b.channel);
+        PoseValue v = b.track->Sample(p.time);
+        if (b.track->mode == TrackMode::Relative)
+            v = Compose(b.track->property, channels_[ch].rest, v);
+        pose[ch] = v;
+    }
+}
+
 void Animator::LateUpdate() {
     if (!EnsureBound())
         return;
@@ -431,6 +441,11 @@ void Animator::LateUpdate() {
         if (run.states[static_cast<std::size_t>(run.current.state)].empty() &&
             (!run.fading || run.states[static_cast<std::size_t>(run.previous.state)].empty()))
             continue;
+        if (!run.fading && w >= 1.0f) {
+            // One state at full weight: its values replace the pose where it animates.
+            SampleInto(run, run.current, pose_);
+            continue;
+        }
         std::fill(covA_.begin(), covA_.end(), 0);
         std::fill(covB_.begin(), covB_.end(), 0);
         if (run.fading)

@@ -141,6 +141,8 @@ private:
     void Advance(Playback& p, const AnimatorState& s, float dt, bool events);
     void Sample(const LayerRun& run, const Playback& p, std::vector<PoseValue>& buf,
                 std::vector<unsigned char>& covered) const;
+    // The state's values straight into the pose, for a layer at full weight not fading.
+    void SampleInto(const LayerRun& run, const Playback& p, std::vector<PoseValue>& pose) const;
     float Normalized(const LayerRun& run, const Playback& p) const;
     int Param(int id, ParameterType type) const;
 
