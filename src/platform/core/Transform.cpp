@@ -25,6 +25,7 @@ void Transform::RefreshWorld() const {
         world_.rotation = localRotation_;
         world_.scale = localScale_;
     }
+    worldVersion_ = ++worldVersions_;
     worldStale_ = false;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
     void SetLocalEulerAngles(Vec3 deg) {
         localRotation_ = Quat::Euler(deg);
         Invalidate();
+    }
+
+    // A number that changes each time the world values are worked out again, which happens at
+    // the first read after this object, or one above it, changed or moved to another parent. Two
+    // equal readings mean the world position, rotation and scale are the same as at the first.
+    std::uint64_t worldVersion() const {
+        World();
+        return worldVersion_;
     }
 
     Vec3 position() const { return World().position; }
@@ -126,7 +135,9 @@ private:
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     mutable WorldPose world_;
+    mutable std::uint64_t worldVersion_ = 0;
     mutable bool worldStale_ = true;
+    static inline std::uint64_t worldVersions_ = 0; // the last version handed out
 };
 
 } // namespace Platform

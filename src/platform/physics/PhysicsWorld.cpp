@@ -122,9 +122,19 @@ class ChainSnapshot {
 public:
     void Take(const Transform& t) {
         levels_.clear(); // keeps its storage: no allocation once the chain has been seen
+        version_ = 0;
         for (const Transform* p = &t; p; p = p->parent())
             levels_.push_back({p, p->localPosition(), p->localRotation(), p->localScale()});
         valid_ = true;
+    }
+    // Take, also keeping the world version of t, so that WorldHolds answers without a walk.
+    void TakeWorld(const Transform& t) {
+        Take(t);
+        version_ = t.worldVersion();
+    }
+    // Whether t's world values are as when TakeWorld was last called (false after a Take).
+    bool WorldHolds(const Transform& t) const {
+        return valid_ && version_ != 0 && levels_.front().t == &t && t.worldVersion() == version_;
     }
     void Forget() { valid_ = false; }
     void Reserve(std::size_t levels) { levels_.reserve(levels); }
@@ -157,6 +167,7 @@ private:
         return i == levels_.size();
     }
     std::vector<Level> levels_;
+    std::uint64_t version_ = 0; // 0: not taken with TakeWorld
     bool valid_ = false;
 };
 
@@ -955,12 +966,18 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             // scales of its hierarchy count for it.
             const Transform& ct = s.collider->transform();
             const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
-            if (!s.needsPlacing && (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct)) &&
-                ShapeFields::Of(*s.collider).SameAs(s.seenFields))
+            // Static geometry, most of the colliders, asks its Transform whether its world values
+            // were worked out again since (one number) instead of walking its hierarchy.
+            const bool holds = !s.body ? s.seen.WorldHolds(ct)
+                                       : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
+            if (!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))
                 continue;
             SyncCollider(s);
             if (!s.needsPlacing) {
-                s.seen.Take(ct);
+                if (!s.body)
+                    s.seen.TakeWorld(ct);
+                else
+                    s.seen.Take(ct);
                 s.seenFields = ShapeFields::Of(*s.collider);
             }
         }

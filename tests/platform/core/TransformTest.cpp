@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 using namespace Platform;
 
 namespace {
@@ -82,4 +85,42 @@ TEST(CoreTransform, SiblingOrderAndFindByPath) {
     EXPECT_EQ(root->transform().GetChild(0), &a->transform());
     EXPECT_EQ(root->transform().Find("b/Hand"), &hand->transform());
     EXPECT_EQ(root->transform().Find("b/Foot"), nullptr);
+}
+
+TEST(CoreTransform, WorldVersionChangesExactlyWhenWorldValuesAreWorkedOutAgain) {
+    Engine engine;
+    GameObject* root = engine.scene().CreateObject("root");
+    GameObject* mid = engine.scene().CreateObject("mid", &root->transform());
+    GameObject* leaf = engine.scene().CreateObject("leaf", &mid->transform());
+    GameObject* other = engine.scene().CreateObject("other");
+    Transform& t = leaf->transform();
+    const std::uint64_t first = t.worldVersion();
+    EXPECT_EQ(t.worldVersion(), first) << "reading again";
+    other->transform().SetPosition({1, 2, 3});
+    EXPECT_EQ(t.worldVersion(), first) << "an unrelated object moved";
+    // Each change of the leaf or of anything above it, including a change of parent, gives a
+    // new version (the collider checks of the physics rely on this).
+    const std::function<void()> changes[] = {
+        [&] {
+            t.SetLocalPosition({0, 1, 0});
+        },
+        [&] { t.SetLocalRotation(Quat::Euler(0, 30, 0)); },
+        [&] {
+            t.SetLocalScale({2, 2, 2});
+        },
+        [&] {
+            mid->transform().SetLocalPosition({5, 0, 0});
+        },
+        [&] {
+            root->transform().SetLocalScale({3, 3, 3});
+        },
+        [&] { t.SetParent(&other->transform()); },
+    };
+    std::uint64_t last = first;
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        const std::uint64_t now = t.worldVersion();
+        EXPECT_NE(now, last) << "change " << i;
+        last = now;
+    }
 }
