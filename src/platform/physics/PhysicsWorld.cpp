@@ -476,7 +476,20 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // A far pair without points is then passed over reading only the pair and its proxies.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
-        if (pair.m_algorithm) {
+        if (!pair.m_algorithm) {
+            // A pair the broadphase has just found gets its algorithm (and the manifold that
+            // comes with it) only once its bounds come within contact reach: most such pairs
+            // are bounds that reach a step ahead brushing past, and making and dropping their
+            // algorithms was much of the work of a dense crowd. Until then the pair's note keeps
+            // the reach its manifold would have, worked out from the shapes once.
+            PairNote note = PairNote::Of(pair);
+            if (!note.known && !NewPairReach(pair, note.reach))
+                note.reach = -1; // compound shapes: the usual way at once
+            note.known = true;
+            note.Store(pair);
+            if (note.reach >= 0 && BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1) > note.reach)
+                return;
+        } else {
             const PairNote note = PairNote::Of(pair);
             if (note.known && BoundsGap(*pair.m_pProxy0, *pair.m_pProxy1) > note.reach) {
                 if (!note.holdsPoints)
@@ -526,6 +539,20 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             }
         }
         note.Store(pair);
+    }
+    // The breaking threshold a manifold made for the pair would have (the larger of Bullet's two
+    // ways of choosing it), or false for a pair with a compound shape.
+    static bool NewPairReach(const btBroadphasePair& pair, float& reach) {
+        const btCollisionShape* s0 =
+            static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getCollisionShape();
+        const btCollisionShape* s1 =
+            static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getCollisionShape();
+        if (s0->isCompound() || s1->isCompound())
+            return false;
+        const float relative = std::min(s0->getContactBreakingThreshold(gContactBreakingThreshold),
+                                        s1->getContactBreakingThreshold(gContactBreakingThreshold));
+        reach = std::max(relative, static_cast<float>(gContactBreakingThreshold));
+        return true;
     }
     // The largest distance between the broadphase bounds of two objects along an axis (not
     // positive when they overlap). The bounds hold the shapes whole as placed for this step.
