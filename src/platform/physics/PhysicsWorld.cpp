@@ -98,6 +98,15 @@ bool Finite(const btVector3& v) {
 bool Finite(Quat q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+// a * b, without the matrix product when b does not turn (a body's offset and a trigger's place
+// on its body are mostly plain shifts): the same values as the full product.
+btTransform Times(const btTransform& a, const btTransform& b) {
+    const btMatrix3x3& r = b.getBasis();
+    if (r[0].x() == 1 && r[0].y() == 0 && r[0].z() == 0 && r[1].x() == 0 && r[1].y() == 1 && r[1].z() == 0 &&
+        r[2].x() == 0 && r[2].y() == 0 && r[2].z() == 1)
+        return btTransform(a.getBasis(), a(b.getOrigin()));
+    return a * b;
+}
 bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
@@ -340,6 +349,7 @@ struct BodySlot {
     bool inWorld = false;
     bool shapeDirty = true;
     btTransform offset = btTransform::getIdentity(); // body frame in the object's frame
+    btTransform offsetInverse = btTransform::getIdentity();
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
@@ -642,14 +652,14 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         return x;
     }
     btTransform BodyObjectPose(const BodySlot& b) const {
-        return b.body->getWorldTransform() * b.offset.inverse();
+        return Times(b.body->getWorldTransform(), b.offsetInverse);
     }
     btTransform CurrentObjectPose(const BodySlot& b) const {
         return b.inWorld ? BodyObjectPose(b) : ObjectPose(b.rb->transform());
     }
     btTransform ShapeWorld(const ColliderSlot& s) const {
         if (s.body && !s.object)
-            return BodyObjectPose(*s.body) * s.local;
+            return Times(BodyObjectPose(*s.body), s.local);
         return s.object ? s.object->getWorldTransform() : ShapeWorldPose(s);
     }
 
@@ -735,7 +745,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (s.body) {
             s.body->triggers.push_back(&s);
-            s.object->setWorldTransform(CurrentObjectPose(*s.body) * s.local);
+            s.object->setWorldTransform(Times(CurrentObjectPose(*s.body), s.local));
             s.object->setActivationState(DISABLE_DEACTIVATION);
         } else {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -810,9 +820,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 b.compound->addChildShape(s->local, s->shape.get());
             shape = b.compound.get();
         }
+        b.offsetInverse = b.offset.inverse();
         b.body->setCollisionShape(shape);
         RefreshTag(b);
-        b.body->setWorldTransform(objectPose * b.offset);
+        b.body->setWorldTransform(Times(objectPose, b.offset));
         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
         b.appliedOnce = false;
         ApplyFields(b);
@@ -825,7 +836,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.lastRotation = b.rb->transform().rotation();
         b.seen.Take(b.rb->transform());
         for (ColliderSlot* s : b.triggers)
-            s->object->setWorldTransform(objectPose * s->local);
+            s->object->setWorldTransform(Times(objectPose, s->local));
     }
 
     void ApplyGravity(BodySlot& b) {
@@ -1079,7 +1090,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     btTransform x;
                     x.setOrigin(Bt(p));
                     x.setRotation(Bt(q));
-                    b.body->setWorldTransform(x * b.offset);
+                    b.body->setWorldTransform(Times(x, b.offset));
                     if (!b.kinematic)
                         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                     b.lastPosition = p;
@@ -1112,7 +1123,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 }
                 if (b.hasTurn)
                     pose.setRotation(Bt(b.turnTarget));
-                body.setWorldTransform(pose * b.offset);
+                body.setWorldTransform(Times(pose, b.offset));
                 if (!b.kinematic)
                     body.setInterpolationWorldTransform(body.getWorldTransform());
                 b.hasMove = b.hasTurn = false;
@@ -1125,7 +1136,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - ra * dt));
             }
             for (ColliderSlot* s : b.triggers)
-                s->object->setWorldTransform(BodyObjectPose(b) * s->local);
+                s->object->setWorldTransform(Times(BodyObjectPose(b), s->local));
         }
     }
 
@@ -1155,7 +1166,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             b.boundsStale = !b.kinematic &&
                             (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
             for (ColliderSlot* s : b.triggers)
-                s->object->setWorldTransform(BodyObjectPose(b) * s->local);
+                s->object->setWorldTransform(Times(BodyObjectPose(b), s->local));
         }
     }
 
@@ -1807,9 +1818,9 @@ struct OverlapCollector : btDbvt::ICollide {
         }
         if (!tag->body)
             return;
-        const btTransform bodyPose = object->getWorldTransform() * tag->body->offset.inverse();
+        const btTransform bodyPose = Times(object->getWorldTransform(), tag->body->offsetInverse);
         for (const ColliderSlot* s : tag->body->solids)
-            Offer(*s, bodyPose * s->local);
+            Offer(*s, Times(bodyPose, s->local));
     }
 };
 
