@@ -274,9 +274,11 @@ void Driver::Steer(float dt) {
     }
 
     sincePlan_ += dt;
+    bool replanned = false;
     if (sincePlan_ >= tuning_.replanInterval) {
         sincePlan_ = 0;
         ChooseGoal(*player);
+        replanned = true;
     }
     if (goal_ == Goal::None) {
         SetStick(joystick, {});
@@ -295,7 +297,7 @@ void Driver::Steer(float dt) {
         stuckAnchor_ = here;
         stuckClock_ = 0;
     }
-    Vec3 direction = Flat(NextWaypoint(here, goalPoint_) - here).Normalized();
+    Vec3 direction = Flat(NextWaypoint(here, goalPoint_, replanned) - here).Normalized();
     if (dodgeFor_ > 0) {
         dodgeFor_ -= dt;
         direction = Vec3{direction.z * dodgeSign_, 0, -direction.x * dodgeSign_} + direction * 0.3f;
@@ -414,14 +416,19 @@ void Driver::ChooseGoal(Player& player) {
     goalPoint_ = centre + side * (std::max(best->shootingRange, 4.0f) * 0.65f);
 }
 
-Vec3 Driver::NextWaypoint(Vec3 from, Vec3 to) {
-    if (Platform::NavMesh::CalculatePath(from, to, Platform::NavMesh::kAllAreas, path_) ==
-        Platform::NavMeshPathStatus::Invalid)
-        return to;
-    for (const Vec3& corner : path_)
-        if (FlatDistance(from, corner) > 0.5f)
-            return corner;
-    return to;
+Vec3 Driver::NextWaypoint(Vec3 from, Vec3 to, bool replan) {
+    // The path is worked out with each plan (a few times a second) and when the goal moves; in
+    // between the leader follows the corners of the last one, passing each within half a metre.
+    if (replan || !(to == pathGoal_) || path_.status() == Platform::NavMeshPathStatus::Invalid) {
+        pathGoal_ = to;
+        nextCorner_ = 0;
+        if (Platform::NavMesh::CalculatePath(from, to, Platform::NavMesh::kAllAreas, path_) ==
+            Platform::NavMeshPathStatus::Invalid)
+            return to;
+    }
+    while (nextCorner_ < path_.cornerCount() && FlatDistance(from, path_.corner(nextCorner_)) <= 0.5f)
+        ++nextCorner_;
+    return nextCorner_ < path_.cornerCount() ? path_.corner(nextCorner_) : to;
 }
 
 nlohmann::json Driver::Describe() const {

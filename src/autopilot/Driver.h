@@ -89,7 +89,8 @@ private:
     void ChooseGoal(Gameplay::ContestantBase::Player& player);
     // Fills pickups_ with the shown pickups.
     void FindPickups();
-    Platform::Vec3 NextWaypoint(Platform::Vec3 from, Platform::Vec3 to);
+    // The corner of the path towards `to` to head for; `replan` works the path out again.
+    Platform::Vec3 NextWaypoint(Platform::Vec3 from, Platform::Vec3 to, bool replan);
     void SetStick(Platform::Joystick* joystick, Platform::Vec2 value);
 
     Tuning tuning_;
@@ -118,6 +119,8 @@ private:
     Platform::Vec2 stick_{};
     Platform::Ref<Platform::Joystick> joystick_;
     Platform::NavMeshPath path_;
+    Platform::Vec3 pathGoal_{};
+    int nextCorner_ = 0; // the first corner of path_ not yet passed
     // Reused lists of the last scan.
     std::vector<Platform::Button*> buttons_;
     std::vector<UI::StartPanel*> panels_;
