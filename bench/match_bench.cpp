@@ -285,6 +285,8 @@ BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 void BM_StressFrame(benchmark::State& state) {
     const int contestants = static_cast<int>(state.range(0));
     constexpr int kCrowd = 40, kBuildings = 60;
+    // The player's crowd is steered by the autopilot, so every crowd is on the move at 4
+    // contestants as at 16 and the per-character figures compare like with like.
     Run run(MakeStressScene(contestants, kCrowd, kBuildings), true);
     if (run.loaded) {
         run.engine.Tick(kFrame);
