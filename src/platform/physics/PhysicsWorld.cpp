@@ -645,6 +645,13 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     static btTransform ShapeLocalPose(const ColliderSlot& s, const BodySlot& b) {
         const Transform& bt = b.rb->transform();
         const Transform& ct = s.collider->transform();
+        if (&ct == &bt) {
+            // The body's own collider: its centre, scaled, and no turn at all (which keeps the
+            // poses composed with it cheap).
+            btTransform x = btTransform::getIdentity();
+            x.setOrigin(Bt(Vec3::Scale(bt.lossyScale(), s.collider->center)));
+            return x;
+        }
         const Quat inv = bt.rotation().Inverse();
         btTransform x;
         x.setOrigin(Bt(inv * (ct.TransformPoint(s.collider->center) - bt.position())));
