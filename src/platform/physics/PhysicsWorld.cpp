@@ -475,9 +475,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // The narrowphase of one broadphase pair. A pair whose bounds lie farther apart than its
     // contacts reach cannot gain a contact point, so instead of running its algorithm (for
     // most convex pairs a GJK search) only the points it already holds are refreshed,
-    // which is all the algorithm would have done. Pairs with a compound shape and pairs
-    // whose algorithm has no manifold yet take the usual way (algorithms make and drop
-    // manifolds there, and their order is the solver's order).
+    // which is all the algorithm would have done, and a pair that has no algorithm yet gets
+    // none while it is far. Pairs with a compound shape and pairs whose algorithm has no
+    // manifold yet take the usual way (algorithms make and drop manifolds there, and their
+    // order is the solver's order).
     //
     // Most pairs are far and hold no points (bounds reach a step ahead), and their algorithms
     // and manifolds lie cold in memory, so what the far test needs is kept in the pair itself:
