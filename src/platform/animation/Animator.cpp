@@ -383,24 +383,15 @@ void Animator::Advance(Playback& p, const AnimatorState& s, float dt, bool event
 }
 
 void Animator::Sample(const LayerRun& run, const Playback& p, std::vector<PoseValue>& buf,
-                      std::vector<unsigned char>& covered) const {
+                      std::vector<unsigned char>* covered) const {
     for (const BoundTrack& b : run.states[static_cast<std::size_t>(p.state)]) {
         const std::size_t ch = static_cast<std::size_t>(b.channel);
         PoseValue v = b.track->Sample(p.time);
         if (b.track->mode == TrackMode::Relative)
             v = Compose(b.track->property, channels_[ch].rest, v);
         buf[ch] = v;
-        covered[ch] = 1;
-    }
-}
-
-void Animator::SampleInto(const LayerRun& run, const Playback& p, std::vector<PoseValue>& pose) const {
-    for (const BoundTrack& b : run.states[static_cast<std::size_t>(p.state)]) {
-        const std::size_t ch = static_cast<std::size_t>(b.channel);
-        PoseValue v = b.track->Sample(p.time);
-        if (b.track->mode == TrackMode::Relative)
-            v = Compose(b.track->property, channels_[ch].rest, v);
-        pose[ch] = v;
+        if (covered)
+            (*covered)[ch] = 1;
     }
 }
 
@@ -443,14 +434,14 @@ void Animator::LateUpdate() {
             continue;
         if (!run.fading && w >= 1.0f) {
             // One state at full weight: its values replace the pose where it animates.
-            SampleInto(run, run.current, pose_);
+            Sample(run, run.current, pose_, nullptr);
             continue;
         }
         std::fill(covA_.begin(), covA_.end(), 0);
         std::fill(covB_.begin(), covB_.end(), 0);
         if (run.fading)
-            Sample(run, run.previous, bufA_, covA_);
-        Sample(run, run.current, bufB_, covB_);
+            Sample(run, run.previous, bufA_, &covA_);
+        Sample(run, run.current, bufB_, &covB_);
         const float f = run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f;
         for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
             if (!covA_[ch] && !covB_[ch])

@@ -139,10 +139,10 @@ private:
     void TakeTransition(LayerRun& run, const AnimatorLayer& layer);
     void Enter(LayerRun& run, int state, float fade);
     void Advance(Playback& p, const AnimatorState& s, float dt, bool events);
+    // The state's values into `buf` where it animates, marking those channels in `covered`
+    // when given (none: straight into the pose, for a layer at full weight not fading).
     void Sample(const LayerRun& run, const Playback& p, std::vector<PoseValue>& buf,
-                std::vector<unsigned char>& covered) const;
-    // The state's values straight into the pose, for a layer at full weight not fading.
-    void SampleInto(const LayerRun& run, const Playback& p, std::vector<PoseValue>& pose) const;
+                std::vector<unsigned char>* covered) const;
     float Normalized(const LayerRun& run, const Playback& p) const;
     int Param(int id, ParameterType type) const;
 

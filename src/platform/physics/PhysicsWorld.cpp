@@ -843,6 +843,11 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         b.lastPosition = b.rb->transform().position();
         b.lastRotation = b.rb->transform().rotation();
         b.seen.Take(b.rb->transform());
+        PlaceTriggers(b, objectPose);
+    }
+
+    // Puts the body's triggers where they sit on it, given the pose of the body's object.
+    static void PlaceTriggers(BodySlot& b, const btTransform& objectPose) {
         for (ColliderSlot* s : b.triggers)
             s->object->setWorldTransform(Times(objectPose, s->local));
     }
@@ -1093,7 +1098,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                     b.rb->transform().SetRotation(Q(pose.getRotation()));
                     b.lastPosition = b.rb->transform().position();
                     b.lastRotation = b.rb->transform().rotation();
-                    b.seen.Take(t);
                 } else {
                     btTransform x;
                     x.setOrigin(Bt(p));
@@ -1103,11 +1107,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                         b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
                     b.lastPosition = p;
                     b.lastRotation = q;
-                    b.seen.Take(t);
                 }
-            } else {
-                b.seen.Take(t);
             }
+            b.seen.Take(t);
         }
     }
 
@@ -1143,8 +1145,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
                 if (ra > 0 && std::isfinite(ra))
                     body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - ra * dt));
             }
-            for (ColliderSlot* s : b.triggers)
-                s->object->setWorldTransform(Times(BodyObjectPose(b), s->local));
+            if (!b.triggers.empty())
+                PlaceTriggers(b, BodyObjectPose(b));
         }
     }
 
@@ -1173,8 +1175,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             b.lastBody = body.getWorldTransform();
             b.boundsStale = !b.kinematic &&
                             (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
-            for (ColliderSlot* s : b.triggers)
-                s->object->setWorldTransform(Times(BodyObjectPose(b), s->local));
+            if (!b.triggers.empty())
+                PlaceTriggers(b, BodyObjectPose(b));
         }
     }
 
