@@ -34,6 +34,17 @@
 #include <unistd.h>
 #include <vector>
 
+// Under callgrind (`--instr-atstart=no`), only the measured frames are counted: instruction counts
+// repeat exactly where this shared machine's clock varies by tens of percent.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TT_COUNT_START() CALLGRIND_START_INSTRUMENTATION
+#define TT_COUNT_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define TT_COUNT_START()
+#define TT_COUNT_STOP()
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -241,6 +252,7 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
     long long frames = 0, quietFrames = 0, quietAllocations = 0;
     double total = 0;
     BenchAllocations::StartTrace();
+    TT_COUNT_START();
     for (auto _ : state) {
         const std::uint64_t created = Platform::ObjectLifecycle::created;
         const std::uint64_t destroyed = Platform::ObjectLifecycle::destroyed;
@@ -255,6 +267,7 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
             quietAllocations += BenchAllocations::Count() - allocations;
         }
     }
+    TT_COUNT_STOP();
     BenchAllocations::StopTrace();
     const long long allocations = BenchAllocations::Count() - allocationsBefore;
     const long long lifecycle = BenchAllocations::LifecycleCount() - lifecycleBefore;
