@@ -312,7 +312,12 @@ void BM_StressFrame(benchmark::State& state) {
 BENCHMARK(BM_StressFrame)->Arg(4)->Arg(16)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // A whole autopilot match from loading the main scene to its result panel.
+// Also reports, per match, the seconds spent inside Bullet's world step (Bullet's own work and the
+// contact hooks it calls back into): nearly all of it is a floor under the match's wall time that
+// no change to the game or to the physics module around the step can lower.
 void BM_WholeAutopilotMatch(benchmark::State& state) {
+    double bulletSeconds = 0;
+    long long matches = 0;
     for (auto _ : state) {
         Run run("Main", true);
         if (!run.loaded) {
@@ -324,9 +329,14 @@ void BM_WholeAutopilotMatch(benchmark::State& state) {
             run.engine.Tick(kFrame);
             ++frames;
         }
+        if (const Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current())
+            bulletSeconds += world->BulletStepSeconds();
+        ++matches;
         state.counters["frames"] = frames;
         state.counters["gameSeconds"] = frames * kFrame;
     }
+    if (matches > 0)
+        state.counters["bulletStepSecondsPerMatch"] = bulletSeconds / static_cast<double>(matches);
 }
 BENCHMARK(BM_WholeAutopilotMatch)->Iterations(3)->Unit(benchmark::kMillisecond);
 
