@@ -74,15 +74,18 @@ void AddDisc(MeshData& m, float y, float radius, bool up, int segments) {
     }
 }
 
+// Spheres and capsules make up the characters, a few pixels to a few dozen across on screen: 192
+// and 168 triangles keep them round there and keep a big crowd's geometry cheap on a phone (and
+// for software rendering, whose cost goes with the triangles drawn).
 MeshData BuildSphere() {
     MeshData m;
     std::vector<Ring> rings;
-    const int stacks = 12;
+    const int stacks = 8;
     for (int i = 0; i <= stacks; ++i) {
         const float t = -kPi / 2 + kPi * static_cast<float>(i) / stacks;
         rings.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
     }
-    AddLathe(m, rings, 20);
+    AddLathe(m, rings, 12);
     m.boundingRadius = 0.5f;
     return m;
 }
@@ -93,7 +96,7 @@ MeshData BuildCapsule(float heightOverDiameter) {
     const float half = std::max(heightOverDiameter * 0.5f, r);
     const float cyl = half - r;
     std::vector<Ring> rings;
-    const int capStacks = 6;
+    const int capStacks = 3;
     for (int i = 0; i <= capStacks; ++i) {
         const float t = -kPi / 2 + (kPi / 2) * static_cast<float>(i) / capStacks;
         rings.push_back({r * std::cos(t), -cyl + r * std::sin(t), std::cos(t), std::sin(t)});
@@ -102,7 +105,7 @@ MeshData BuildCapsule(float heightOverDiameter) {
         const float t = (kPi / 2) * static_cast<float>(i) / capStacks;
         rings.push_back({r * std::cos(t), cyl + r * std::sin(t), std::cos(t), std::sin(t)});
     }
-    AddLathe(m, rings, 16);
+    AddLathe(m, rings, 12);
     m.boundingRadius = half;
     return m;
 }
