@@ -313,8 +313,8 @@ BENCHMARK(BM_StressFrame)->Arg(4)->Arg(16)->Iterations(600)->Unit(benchmark::kMi
 
 // A whole autopilot match from loading the main scene to its result panel.
 // Also reports, per match, the seconds spent inside Bullet's world step (Bullet's own work and the
-// contact hooks it calls back into): nearly all of it is a floor under the match's wall time that
-// no change to the game or to the physics module around the step can lower.
+// contact hooks it calls back into, about an eighth of it): the part of the match's wall time that
+// only fewer or cheaper collision objects and contacts can lower.
 void BM_WholeAutopilotMatch(benchmark::State& state) {
     double bulletSeconds = 0;
     long long matches = 0;
