@@ -57,6 +57,10 @@ Platform::Routine GameManager::Countdown() {
 }
 
 void GameManager::EndGame(int rank) {
+    // The match goes on behind the result panel, but the board beside it keeps the standings
+    // that decided the result: it stops listening now (a restart brings a fresh, listening one).
+    if (leaderboardPanel)
+        leaderboardPanel->SetEnabled(false);
     if (gamePanel)
         gamePanel->SetActive(false);
     if (rank == 1)
