@@ -94,4 +94,7 @@ TEST(HudTemplate, TheEndShowsTheResultPanelAndBothRestartButtonsCallTheMatchMana
     EXPECT_EQ(loseRestart->onClick[0].target.Get(), h.match);
     h.match->OpenLosePanel(4);
     EXPECT_EQ(h.match->losePanel->text->text, "YOU FINISHED 4th!");
+    // Alone on the board the player trails nobody: the close-finish line.
+    ASSERT_TRUE(h.match->losePanel->marginText);
+    EXPECT_EQ(h.match->losePanel->marginText->text, "So close! Try again.");
 }
