@@ -7,6 +7,7 @@
 #include "BulletReplay.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineModule.h"
@@ -205,6 +206,8 @@ struct Run {
         Platform::LaunchOptions::Set(options);
         Platform::LaunchOptions::ClearExitRequest();
         Platform::Random::InitState(seed);
+        // As the program's headless runs: bones are written only where game code reads them.
+        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::WhenRead);
         modules = Platform::ModuleRegistry::CreateAll({.headless = true});
         for (auto& m : modules) {
             if (dynamic_cast<Platform::PhysicsWorld*>(m.get())) {
@@ -226,6 +229,7 @@ struct Run {
         Platform::LaunchOptions::ClearExitRequest();
         Platform::Input::Reset();
         Platform::SettingsStore::SetCurrent(nullptr);
+        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::EveryFrame);
     }
     bool ResultShown() const {
         const GameManager* g = GameManager::instance.Get();

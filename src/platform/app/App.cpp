@@ -1,5 +1,6 @@
 #include "platform/app/App.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -102,6 +103,8 @@ int App::Main(int argc, char** argv) {
     LaunchOptions::Set(launch);
     LaunchOptions::ClearExitRequest();
     RunReport::ClearFrames();
+    // Characters' bones are written only where they are drawn or read.
+    Animator::SetPoseMode(windowed ? Animator::PoseMode::WhenReadOrSeen : Animator::PoseMode::WhenRead);
     int status = 0;
     {
         Engine engine;
