@@ -1,6 +1,7 @@
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
@@ -113,6 +114,8 @@ int App::Main(int argc, char** argv) {
     LaunchOptions::Set(launch);
     LaunchOptions::ClearExitRequest();
     RunReport::ClearFrames();
+    // Characters' bones are written only where they are drawn or read.
+    Animator::SetPoseMode(windowed ? Animator::PoseMode::WhenReadOrSeen : Animator::PoseMode::WhenRead);
     int status = 0;
     {
         Engine engine;
