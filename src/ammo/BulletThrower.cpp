@@ -1,6 +1,7 @@
 #include "ammo/BulletThrower.h"
 
 #include "ammo/PaintBullet.h"
+#include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/Floor.h"
@@ -52,6 +53,7 @@ void BulletThrower::Shoot() {
     t.SetLocalScale(Platform::Vec3::One());
     const Platform::Vec3 dir = (targetPos - t.position()).Normalized();
     bullet->ShootBullet(dir, speed);
+    Feedback::GameSounds::Thrown(bullet->ContestantIndex(), t.position());
     targetFloor = nullptr;
     goingToShoot = false;
     if (ragdoll)
