@@ -131,10 +131,16 @@ bool Button::Click() {
         return false;
     // Copies: an operation may change this button (or destroy its object at the end of the frame).
     const std::vector<OperationRef> targets = onClick;
+    AnyClicked().Call();
     for (const OperationRef& op : targets)
         op.Call();
     clicked.Call();
     return true;
+}
+
+Callback<>& Button::AnyClicked() {
+    static Callback<> cb;
+    return cb;
 }
 
 bool Button::IsPressed() const {
