@@ -1,6 +1,7 @@
 #include "ammo/BulletThrower.h"
 
 #include "ammo/PaintBullet.h"
+#include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/Floor.h"
@@ -57,6 +58,7 @@ void BulletThrower::Shoot() {
     const Platform::Vec3 dir = (targetPos - t.position()).Normalized();
     bullet->ShootBullet(dir, speed);
     HoldPoses(false);
+    Feedback::GameSounds::Thrown(bullet->ContestantIndex(), t.position());
     targetFloor = nullptr;
     goingToShoot = false;
     if (ragdoll)

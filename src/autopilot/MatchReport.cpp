@@ -33,6 +33,17 @@ std::string NameOf(const Gameplay::ContestantBase::Contestant& c, std::size_t po
     return {};
 }
 
+int PlayerRankFromFloors(const Gameplay::MapBase::MapManager* map) {
+    if (!map || map->floorCountsByContestantIndex.empty())
+        return 1;
+    const auto& counts = map->floorCountsByContestantIndex;
+    int rank = 1;
+    for (std::size_t k = 1; k < counts.size(); ++k)
+        if (counts[k] > counts[0])
+            ++rank;
+    return rank;
+}
+
 } // namespace
 
 nlohmann::json MatchReport::Collect() {
@@ -69,7 +80,9 @@ nlohmann::json MatchReport::Collect() {
     }
     j["contestants"] = std::move(contestants);
 
-    j["playerRank"] = board ? nlohmann::json(board->GetPlayerRank()) : nlohmann::json(nullptr);
+    // The board freezes when the result shows, so the rank is worked out from the floor counts
+    // (by the board's rule: only a greater share ranks above the player) to hold at any moment.
+    j["playerRank"] = board ? nlohmann::json(PlayerRankFromFloors(map)) : nlohmann::json(nullptr);
     nlohmann::json result = nullptr;
     if (match) {
         if (match->winPanel && match->winPanel->activeInHierarchy())

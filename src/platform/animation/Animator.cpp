@@ -1,4 +1,5 @@
 #include "platform/animation/Animator.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
@@ -150,7 +151,7 @@ bool Animator::EnsureBound() {
     boundName_ = controller.name;
     auto ctl = AnimationLibrary::Controller(controller.name, &error_);
     if (!ctl) {
-        std::fprintf(stderr, "Animator on \"%s\": %s\n", gameObject().name.c_str(), error_.c_str());
+        Log::Warning("Animator on \"%s\": %s", gameObject().name.c_str(), error_.c_str());
         return false;
     }
     ctl_ = std::move(ctl);

@@ -1,4 +1,5 @@
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -731,7 +732,7 @@ bool NavigationWorld::Rebuild() {
         for (std::size_t i = before; i < g.verts.size(); ++i)
             finite = finite && std::isfinite(g.verts[i]) && std::fabs(g.verts[i]) <= kWorldLimit;
         if (!finite) {
-            std::fprintf(stderr, "navigation: object \"%s\": its shape has no finite position; ignored\n",
+            Log::Warning("navigation: object \"%s\": its shape has no finite position; ignored",
                          src->gameObject().name.c_str());
             const std::size_t triBase = g.tris.size() - (g.verts.size() - before) / 9 * 3;
             g.verts.resize(before);
@@ -744,7 +745,7 @@ bool NavigationWorld::Rebuild() {
         }
     }
     const auto reportEmpty = [&](const char* why) {
-        std::fprintf(stderr, "navigation: scene \"%s\": the navigation mesh is empty (%s)\n",
+        Log::Warning("navigation: scene \"%s\": the navigation mesh is empty (%s)",
                      engine->scene().name().c_str(), why);
         return false;
     };
@@ -781,9 +782,8 @@ bool NavigationWorld::Rebuild() {
     for (const NavMeshAreaVolume* v : volumes) {
         const auto found = std::find(s.areas.begin(), s.areas.end(), v->area.value);
         if (found == s.areas.end()) {
-            std::fprintf(stderr,
-                         "navigation: object \"%s\": area \"%s\" is not one of the scene's navigation "
-                         "areas; volume ignored\n",
+            Log::Warning("navigation: object \"%s\": area \"%s\" is not one of the scene's navigation "
+                         "areas; volume ignored",
                          v->gameObject().name.c_str(), v->area.value.c_str());
             continue;
         }
@@ -868,26 +868,23 @@ bool NavigationWorld::Rebuild() {
                 m.inputHash = hash.h;
                 m.fromBakedFile = true;
                 if (m.verbose)
-                    std::fprintf(stderr, "navigation: scene \"%s\": %d polygons loaded from %s\n",
-                                 sceneName.c_str(), m.polyCount, baked.filename().string().c_str());
+                    Log::Debug("navigation: scene \"%s\": %d polygons loaded from %s", sceneName.c_str(),
+                               m.polyCount, baked.filename().string().c_str());
                 return true;
             }
             m.Clear();
-            std::fprintf(stderr,
-                         "navigation: scene \"%s\": the baked navigation mesh %s is damaged (Detour "
-                         "refuses it); building it instead\n",
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s is damaged (Detour "
+                         "refuses it); building it instead",
                          sceneName.c_str(), baked.string().c_str());
             break;
         case BakedRead::Stale:
-            std::fprintf(stderr,
-                         "navigation: scene \"%s\": the baked navigation mesh %s was made from other "
-                         "scene data; building it instead\n",
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s was made from other "
+                         "scene data; building it instead",
                          sceneName.c_str(), baked.string().c_str());
             break;
         case BakedRead::Damaged:
-            std::fprintf(stderr,
-                         "navigation: scene \"%s\": the baked navigation mesh %s is damaged (%s); "
-                         "building it instead\n",
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s is damaged (%s); "
+                         "building it instead",
                          sceneName.c_str(), baked.string().c_str(), why.c_str());
             break;
         case BakedRead::Missing:
@@ -980,8 +977,8 @@ bool NavigationWorld::Rebuild() {
     if (m.verbose) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "navigation: scene \"%s\": %d polygons built in %.1f ms\n",
-                     engine->scene().name().c_str(), m.polyCount, ms);
+        Log::Debug("navigation: scene \"%s\": %d polygons built in %.1f ms", engine->scene().name().c_str(),
+                   m.polyCount, ms);
     }
     return true;
 }
