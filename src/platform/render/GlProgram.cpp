@@ -1,7 +1,7 @@
 #include "platform/render/GlProgram.h"
 #include "platform/core/Log.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstdio>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Screenshot.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <cmath>
