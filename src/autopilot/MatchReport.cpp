@@ -8,9 +8,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
 #include "presentation/ContestantRank.h"
 #include "presentation/LeaderboardPanel.h"
 #include "presentation/LosePanel.h"
+#include "ragdolls/Ragdoll.h"
 
 #include <cmath>
 #include <string>
@@ -46,6 +48,19 @@ int PlayerRankFromFloors(const Gameplay::MapBase::MapManager* map) {
 
 } // namespace
 
+void MatchReport::AddLiveState(nlohmann::json& j) {
+    nlohmann::json leaderPosition = nullptr;
+    if (const auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get();
+        roster && !roster->contestans.empty())
+        if (const Gameplay::ContestantBase::Contestant* player = roster->contestans[0].Get())
+            if (const Gameplay::RagdollBase::Ragdoll* leader = player->LeaderRagdoll()) {
+                const Platform::Vec3 p = leader->transform().position();
+                leaderPosition = {p.x, p.y, p.z};
+            }
+    j["playerLeaderPosition"] = std::move(leaderPosition);
+    j["timeScale"] = Platform::Time::timeScale();
+}
+
 nlohmann::json MatchReport::Collect() {
     nlohmann::json j = nlohmann::json::object();
     Platform::Engine* engine = Platform::Engine::TryCurrent();
@@ -79,6 +94,7 @@ nlohmann::json MatchReport::Collect() {
         }
     }
     j["contestants"] = std::move(contestants);
+    AddLiveState(j);
 
     // The board freezes when the result shows, so the rank is worked out from the floor counts
     // (by the board's rule: only a greater share ranks above the player) to hold at any moment.

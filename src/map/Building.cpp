@@ -2,6 +2,7 @@
 
 #include "contestants/Contestant.h"
 #include "contestants/ContestantManager.h"
+#include "feedback/GameSounds.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/BuildingCreator.h"
 #include "map/Flag.h"
@@ -110,6 +111,7 @@ void Building::CreateFlag(int contestantIndex) {
     copy->transform().SetLocalPosition({0, 13, 0});
     Flag* newflag = copy->GetComponent<Flag>();
     newflag->Prepare(contestantIndex);
+    Feedback::GameSounds::FlagPlanted(contestantIndex, topFloor->transform().position());
     Platform::Ref<Building> self(this);
     Platform::Ref<Flag> landed(newflag);
     newflag->Fall({0, 1, 0}, 0.3f, 0.3f, [self, landed] {
