@@ -92,6 +92,8 @@ public:
     Match& operator=(const Match&) = delete;
 
     bool loaded() const { return loaded_; }
+    // The match's engine, for tests that step it frame by frame themselves.
+    Platform::Engine& engine() { return engine_; }
     std::string loadError() const { return engine_.lastLoadError(); }
 
     Outcome Play() {
