@@ -37,6 +37,8 @@ public:
     // "field/3" for a place inside its value; an empty field names the component itself), as
     // "<file> <pointer>: <what>"; returns false.
     virtual bool Fail(const Component& component, std::string_view field, std::string_view what) = 0;
+    // The same for a fault in a data file beside the scenes ("assets/nicknames/x.json").
+    virtual bool FailInFile(const std::string& file, const std::string& pointer, std::string_view what) = 0;
     // The trial copy of the scene, for rules that look at other objects.
     virtual const Scene& scene() const = 0;
     template <class T> T* Find() const;

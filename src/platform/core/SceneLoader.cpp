@@ -136,6 +136,7 @@ struct SceneLoader::Impl : ReadContext {
     std::map<std::string, std::unique_ptr<Node>> prototypes;
     std::vector<std::string> prototypeOrder;
     std::vector<std::string> templateStack;
+    std::vector<std::unique_ptr<std::string>> otherFiles; // data files beside the scenes, named in messages
     std::string message;
     Scope* currentScope = nullptr;
     bool prepared = false;
@@ -721,6 +722,10 @@ struct SceneLoader::Impl : ReadContext {
                     }
             }
             return loader.Error(file, pointer, what);
+        }
+        bool FailInFile(const std::string& file, const std::string& pointer, std::string_view what) override {
+            loader.otherFiles.push_back(std::make_unique<std::string>(file));
+            return loader.Error(loader.otherFiles.back().get(), pointer, what);
         }
         void Index(const Node& node) {
             for (const auto& c : node.comps)
