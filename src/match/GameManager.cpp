@@ -119,7 +119,7 @@ TT_COMPONENT(GameManager) {
     type.Field("timePanel", &GameManager::timePanel);
     type.Field("nameInput", &GameManager::nameInput);
     type.Field("contestantManager", &GameManager::contestantManager);
-    type.Field("gameDuration", &GameManager::gameDuration);
+    type.Field("gameDuration", &GameManager::gameDuration, 0, 3600); // seconds
     type.Operation("StartGame", &GameManager::StartGame);
     type.Operation("OnPlayerNameEntered", &GameManager::OnPlayerNameEntered);
     type.Operation("OnRestartButton", &GameManager::OnRestartButton);
