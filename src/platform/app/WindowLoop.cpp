@@ -1,6 +1,7 @@
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Log.h"
 
+#include "platform/app/AppLoop.h"
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
 #include "platform/core/Engine.h"
@@ -77,6 +78,28 @@ bool MapKey(SDL_Keycode k, Key& out) {
     }
 }
 
+bool MapButton(Uint8 button, Key& out) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        out = Key::GamepadA;
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+        out = Key::GamepadB;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        out = Key::GamepadStart;
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        out = Key::GamepadBack;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How long a minimised window sleeps waiting for an event before looking again, in milliseconds.
+constexpr int kMinimisedWaitMs = 250;
+
 float StickAxis(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
@@ -107,6 +130,7 @@ public:
             OpenController(i);
         SDL_StartTextInput();
         engine_.SetRendering(true);
+        AppLoop::Reset();
 
         const long long frames = options_.frames.value_or(-1);
         // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
@@ -125,6 +149,12 @@ public:
             PumpEvents();
             if (quit_)
                 break;
+            if (!AppLoop::ShouldRunFrame()) {
+                // Minimised: nothing to draw; sleep until something happens (the game is paused).
+                SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
             Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
@@ -147,8 +177,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    Log::Error("could not write screenshot %s",
-                                 options_.screenshotFile.c_str());
+                    Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
                     status = 1;
                 }
             }
@@ -183,13 +212,6 @@ private:
         }
     }
 
-    void SetVisible(bool shown) {
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        AppEvents::VisibilityChanged().Call(shown);
-    }
-
     Vec2 MouseToPixels(int x, int y) const {
         int ww = 1, wh = 1, dw = 1, dh = 1;
         window_.WindowSize(ww, wh);
@@ -221,14 +243,20 @@ private:
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    AppLoop::SetMinimised(true);
+                    AppLoop::SetViewShown(false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SetVisible(false);
+                    AppLoop::SetViewShown(false);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetVisible(true);
+                    AppLoop::SetMinimised(false);
+                    AppLoop::SetViewShown(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    AppLoop::SetViewShown(true);
                     break;
                 default:
                     break;
@@ -242,10 +270,6 @@ private:
                 Key k;
                 if (MapKey(e.key.keysym.sym, k)) {
                     Input::SetKey(k, down);
-                    if (down && k == Key::Escape) {
-                        AppEvents::QuitRequested().Call();
-                        quit_ = true;
-                    }
                     if (down && k == Key::F11)
                         window_.ToggleFullscreen();
                 }
@@ -281,6 +305,13 @@ private:
                     Input::SetPointer(false, TouchToPixels(e.tfinger.x, e.tfinger.y));
                 }
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                Key k;
+                if (MapButton(e.cbutton.button, k))
+                    Input::SetKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 OpenController(e.cdevice.which);
                 break;
@@ -312,7 +343,6 @@ private:
     const CommandLine& options_;
     std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
     long long finger_ = -1;
-    bool shown_ = true;
     bool quit_ = false;
 };
 } // namespace
