@@ -1,11 +1,11 @@
 #include "platform/app/App.h"
-#include "platform/core/Log.h"
 
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunReport.h"

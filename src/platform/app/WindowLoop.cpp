@@ -1,5 +1,4 @@
 #include "platform/app/WindowLoop.h"
-#include "platform/core/Log.h"
 
 #include "platform/app/AppLoop.h"
 #include "platform/app/Window.h"
@@ -7,7 +6,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/Draw2DRenderer.h"
+#include "platform/render/Font.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
@@ -355,6 +357,15 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
     Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
         Log::Error("no window: %s", Window::LastError().c_str());
+        return 1;
+    }
+    // Every card and label is text: a game without a font is no game to show.
+    if (RenderModule* render = RenderModule::Active(); render && !render->draw2D().EnsureFont()) {
+        std::string tried;
+        for (const std::string& p : Font::DefaultPaths())
+            tried += (tried.empty() ? "" : ", ") + p;
+        Log::Error("no font could be loaded (tried %s); install fonts-dejavu-core (scripts/bootstrap)",
+                   tried.c_str());
         return 1;
     }
     const int status = Loop(engine, *window, options).Run();

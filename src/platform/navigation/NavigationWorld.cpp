@@ -1,8 +1,8 @@
 #include "platform/navigation/NavigationWorld.h"
-#include "platform/core/Log.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/ReadContext.h"
 #include "platform/core/SceneLoader.h"
@@ -726,8 +726,8 @@ bool NavigationWorld::Rebuild() {
     if (m.verbose) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        Log::Debug("navigation: scene \"%s\": %d polygons built in %.1f ms",
-                     engine->scene().name().c_str(), m.polyCount, ms);
+        Log::Debug("navigation: scene \"%s\": %d polygons built in %.1f ms", engine->scene().name().c_str(),
+                   m.polyCount, ms);
     }
     return true;
 }
