@@ -90,6 +90,11 @@ int App::Main(int argc, char** argv) {
     Log::SetVerbose(options.verbose);
     if (!options.assetsDir.empty())
         Assets::SetRoot(options.assetsDir);
+    else if (char* base = SDL_GetBasePath()) {
+        Assets::UseInstalledBeside(base);
+        SDL_free(base);
+    }
+    Log::Debug("assets: %s", Assets::Root().string().c_str());
 
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
