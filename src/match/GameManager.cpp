@@ -5,6 +5,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/SettingsCard.h"
 #include "presentation/LeaderboardPanel.h"
 #include "presentation/LosePanel.h"
 #include "presentation/TimePanel.h"
@@ -15,6 +16,16 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     SetPlaceholder();
+}
+
+void GameManager::OnEnable() {
+    settingsClosedSubscription_ =
+        Platform::SettingsCard::Closed().Subscribe(this, &GameManager::SetPlaceholder);
+}
+
+void GameManager::OnDisable() {
+    Platform::SettingsCard::Closed().Unsubscribe(settingsClosedSubscription_);
+    settingsClosedSubscription_ = 0;
 }
 
 void GameManager::SetPlaceholder() {
