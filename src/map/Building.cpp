@@ -11,7 +11,11 @@
 #include "match/TutorialManager.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/ObjectLifecycle.h"
+#include "platform/physics/Collider.h"
 #include "ragdolls/FollowerRagdoll.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Gameplay::MapBase::Buildings {
 
@@ -24,6 +28,10 @@ void Building::Initialize() {
         floor->Prepare(*this);
     const int crowd = BuildingCreator::GetRagdollCount(static_cast<int>(floors_.size()));
     neutralRagdolls = ragdollCreator->CreateNeutralRagdolls(topFloor->transform(), crowd);
+    const float footprint = FootprintRadius();
+    for (const auto& ragdoll : neutralRagdolls)
+        if (ragdoll)
+            ragdoll->WaitOnRoof(topFloor->transform(), footprint);
     // The roof runs these in this order: capture first, then the one-time hand-over.
     Platform::Ref<Building> self(this);
     topFloor->onAmmoHit.Subscribe([self](int c) {
@@ -35,6 +43,25 @@ void Building::Initialize() {
             self->ReleaseRagdolls(c);
     });
     buildingFader = std::make_unique<BuildingFader>(*this);
+}
+
+float Building::FootprintRadius() const {
+    // The floors turn against each other, so the circle around the roof's centre through the
+    // farthest corner of any floor holds the whole building.
+    const Platform::Vec3 axis = topFloor ? topFloor->transform().position() : transform().position();
+    float radius = 0.0f;
+    for (const auto& floor : floors_) {
+        const auto* box = floor ? floor->gameObject().GetComponent<Platform::BoxCollider>() : nullptr;
+        if (!box)
+            continue;
+        const Platform::Transform& t = floor->transform();
+        const Platform::Vec3 s = t.lossyScale();
+        const float halfX = 0.5f * std::fabs(box->size.x * s.x), halfZ = 0.5f * std::fabs(box->size.z * s.z);
+        const Platform::Vec3 centre = t.TransformPoint(box->center);
+        const float offset = std::hypot(centre.x - axis.x, centre.z - axis.z);
+        radius = std::max(radius, offset + std::hypot(halfX, halfZ));
+    }
+    return radius;
 }
 
 std::vector<Platform::Ref<Floor>> Building::GetAvailableFloors(int contestantIndex) const {

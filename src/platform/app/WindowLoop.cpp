@@ -1,4 +1,5 @@
 #include "platform/app/WindowLoop.h"
+#include "platform/core/Log.h"
 
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
@@ -146,7 +147,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    std::fprintf(stderr, "towertint: could not write screenshot %s\n",
+                    Log::Error("could not write screenshot %s",
                                  options_.screenshotFile.c_str());
                     status = 1;
                 }
@@ -323,7 +324,7 @@ bool WindowLoop::Available(const CommandLine& options) {
 int WindowLoop::Run(Engine& engine, const CommandLine& options) {
     Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
-        std::fprintf(stderr, "towertint: no window: %s\n", Window::LastError().c_str());
+        Log::Error("no window: %s", Window::LastError().c_str());
         return 1;
     }
     const int status = Loop(engine, *window, options).Run();

@@ -1,4 +1,5 @@
 #include "platform/render/RenderModule.h"
+#include "platform/animation/Animator.h"
 
 #include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
@@ -15,7 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Screenshot.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,7 +516,7 @@ void RenderModule::DrawDebugLines(const Camera& cam) {
 
 void RenderModule::OnRender() {
     if (Input::KeyPressedThisFrame(Key::F3))
-        debugView_ = !debugView_;
+        DebugDraw::SetViewOn(!DebugDraw::ViewOn());
     if (!EnsureGl())
         return;
     const Vec2 screen = Input::ScreenSize();
@@ -533,9 +534,14 @@ void RenderModule::OnRender() {
         items_.clear();
         return;
     }
+    {
+        // Characters about to be drawn get the pose of this frame.
+        const Frustum frustum(cam->ViewProjection());
+        Animator::PoseWhereSeen([&frustum](Vec3 c, float r) { return frustum.Visible(c, r); });
+    }
     CollectItems(*cam);
     DrawBatches(*cam);
-    if (debugView_)
+    if (DebugDraw::ViewOn())
         DrawDebugLines(*cam);
 }
 
@@ -546,7 +552,7 @@ void RenderModule::EndFrame() {
         pendingCalls3D_ = pendingInstances_ = 0;
         return;
     }
-    if (debugView_) {
+    if (DebugDraw::ViewOn()) {
         char text[160];
         std::size_t objects = 0;
         if (Engine* e = Engine::TryCurrent())

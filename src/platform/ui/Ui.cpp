@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/NumberFormat.h"
 #include "platform/ui/UiModule.h"
 
