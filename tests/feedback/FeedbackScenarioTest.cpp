@@ -11,57 +11,25 @@
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "map/MapManager.h"
-#include "match/MatchTestSupport.h"
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Input.h"
-#include "platform/core/LaunchOptions.h"
-#include "platform/core/ModuleRegistry.h"
-#include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/CameraFollow.h"
 #include "ragdolls/Ragdoll.h"
+#include "scenarios/MainSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = MatchTest::MainScene::kFrame;
 
-struct MainScene {
-    MatchTest::SettingsScope settings;
-    MatchTest::RecordingAnalytics analytics;
-    Platform::Engine engine;
-    std::vector<std::unique_ptr<Platform::EngineModule>> modules;
-
-    MainScene() {
-        Platform::LaunchOptions::Set({});
-        Platform::Input::Reset();
-        Platform::Input::SetScreenSize({720, 1280});
-        Platform::Random::InitState(7);
-        modules = Platform::ModuleRegistry::CreateAll({.headless = true});
-        for (auto& m : modules)
-            engine.AddModule(*m);
-        EXPECT_TRUE(engine.LoadSceneNow("Main")) << engine.lastLoadError();
-        engine.Tick(kFrame);
-    }
-    ~MainScene() {
-        engine.scene().DestroyEverything();
-        for (auto& m : modules)
-            engine.RemoveModule(*m);
-        Platform::Input::Reset();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.Tick(kFrame);
-    }
+struct MainScene : MatchTest::MainScene {
     static Gameplay::ContestantBase::Contestant& Contestant(std::size_t k) {
         return *Gameplay::ContestantBase::ContestantManager::instance->contestans[k];
     }
