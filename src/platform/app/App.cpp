@@ -1,5 +1,8 @@
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
 
+#include "platform/animation/Animator.h"
+#include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -79,7 +82,7 @@ bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed)
         engine.sceneName(), static_cast<long long>(Time::frameCount()), Time::timeAsDouble(), windowed);
     std::string error;
     if (!RunReport::Write(options.reportFile, report, error)) {
-        std::fprintf(stderr, "towertint: %s\n", error.c_str());
+        Log::Error("%s", error.c_str());
         return false;
     }
     return true;
@@ -90,7 +93,8 @@ int App::Main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
-        std::fprintf(stderr, "towertint: %s\n%s", error.c_str(), CommandLine::Usage());
+        Log::Error("%s", error.c_str());
+        std::fputs(CommandLine::Usage(), stderr);
         return 2;
     }
     if (options.help) {
@@ -98,9 +102,10 @@ int App::Main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("towertint %s\n", TT_VERSION);
+        std::printf("towertint %s", TT_VERSION);
         return 0;
     }
+    Log::SetVerbose(options.verbose);
     if (!options.assetsDir.empty())
         Assets::SetRoot(options.assetsDir);
 
@@ -111,6 +116,13 @@ int App::Main(int argc, char** argv) {
     SettingsStore::SetCurrent(settings.get());
 
     const bool windowed = !options.headless && WindowLoop::Available(options);
+    if (!options.headless && !windowed) {
+        // Running on invisibly would look like a hang: say why and stop.
+        Log::Error("no display available (%s); start with --headless to run without a window",
+                   Window::LastError().c_str());
+        SettingsStore::SetCurrent(nullptr);
+        return 1;
+    }
     LaunchOptions launch;
     launch.autopilot = options.autopilot;
     launch.reportFile = options.reportFile;
@@ -118,6 +130,8 @@ int App::Main(int argc, char** argv) {
     LaunchOptions::Set(launch);
     LaunchOptions::ClearExitRequest();
     RunReport::ClearFrames();
+    // Characters' bones are written only where they are drawn or read.
+    Animator::SetPoseMode(windowed ? Animator::PoseMode::WhenReadOrSeen : Animator::PoseMode::WhenRead);
     int status = 0;
     {
         Engine engine;
@@ -132,8 +146,6 @@ int App::Main(int argc, char** argv) {
         } else if (windowed) {
             status = WindowLoop::Run(engine, options);
         } else {
-            if (!options.headless)
-                std::fprintf(stderr, "towertint: no window available; running headless\n");
             status = RunHeadless(engine, options);
         }
         // The report shows the last scene as it stands, so it is written before it goes.

@@ -1,4 +1,5 @@
 #include "platform/app/WindowLoop.h"
+#include "platform/core/Log.h"
 
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
@@ -181,7 +182,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    std::fprintf(stderr, "towertint: could not write screenshot %s\n",
+                    Log::Error("could not write screenshot %s",
                                  options_.screenshotFile.c_str());
                     status_ = 1;
                 }
@@ -366,7 +367,7 @@ bool WindowLoop::Available(const CommandLine& options) {
 int WindowLoop::Run(Engine& engine, const CommandLine& options) {
     Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
-        std::fprintf(stderr, "towertint: no window: %s\n", Window::LastError().c_str());
+        Log::Error("no window: %s", Window::LastError().c_str());
         return 1;
     }
 #if defined(__EMSCRIPTEN__)
