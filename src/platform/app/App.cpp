@@ -17,6 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/LocalStorageSettings.h"
+#endif
 
 #ifndef TT_VERSION
 #define TT_VERSION "0.0.0"
@@ -25,7 +30,7 @@
 namespace Platform {
 
 namespace {
-std::filesystem::path DefaultSettingsPath() {
+[[maybe_unused]] std::filesystem::path DefaultSettingsPath() {
     // SDL's per-user preference folder; no window or video subsystem is needed for it.
     char* pref = SDL_GetPrefPath("Towertint", "towertint");
     if (!pref)
@@ -33,6 +38,18 @@ std::filesystem::path DefaultSettingsPath() {
     std::filesystem::path p = std::filesystem::path(pref) / "settings.json";
     SDL_free(pref);
     return p;
+}
+
+// --settings FILE, else the player's own store: the browser's local storage in the browser, the
+// preference folder's file elsewhere.
+std::unique_ptr<SettingsStore> OpenSettings(const CommandLine& options) {
+    if (!options.settingsFile.empty())
+        return std::make_unique<SettingsStore>(std::filesystem::path(options.settingsFile));
+#if defined(__EMSCRIPTEN__)
+    return SettingsStore::InBackend(std::make_unique<LocalStorageSettings>());
+#else
+    return std::make_unique<SettingsStore>(DefaultSettingsPath());
+#endif
 }
 } // namespace
 
@@ -100,9 +117,8 @@ int App::Main(int argc, char** argv) {
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    SettingsStore settings(options.settingsFile.empty() ? DefaultSettingsPath()
-                                                        : std::filesystem::path(options.settingsFile));
-    SettingsStore::SetCurrent(&settings);
+    const std::unique_ptr<SettingsStore> settings = OpenSettings(options);
+    SettingsStore::SetCurrent(settings.get());
 
     const bool windowed = !options.headless && WindowLoop::Available(options);
     if (!options.headless && !windowed) {

@@ -14,6 +14,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/BrowserPage.h"
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -121,11 +125,22 @@ public:
         : engine_(engine), window_(window), options_(options) {}
 
     int Run() {
+        Begin();
+        while (Frame()) {
+        }
+        return End();
+    }
+
+    // Shows the window and starts input; once, before the first frame.
+    void Begin() {
+#if !defined(__EMSCRIPTEN__)
+        // In the browser the page's layout sizes the canvas and the animation frame paces the loop.
         if (options_.windowWidth > 0 && options_.windowHeight > 0)
             window_.SetSize(options_.windowWidth, options_.windowHeight);
+        window_.SetVsync(options_.screenshotFile.empty());
+#endif
         if (options_.fullscreen)
             window_.SetFullscreen(true);
-        window_.SetVsync(options_.screenshotFile.empty());
         window_.Show();
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
@@ -133,29 +148,38 @@ public:
         SDL_StartTextInput();
         engine_.SetRendering(true);
         AppLoop::Reset();
+        last_ = SDL_GetPerformanceCounter();
+    }
 
+    // One shown frame: its events, the engine's step (or --frame-steps of them), drawing and
+    // presenting. False when the loop is over (before or after this frame).
+    bool Frame() {
         const long long frames = options_.frames.value_or(-1);
+        if (quit_ || (frames >= 0 && frame_ >= frames))
+            return false;
         // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
-        // pictures are reproducible; free runs follow the clock.
-        const bool fixedStep = options_.frames.has_value();
-        Uint64 last = SDL_GetPerformanceCounter();
+        // pictures are reproducible, and so do runs of several steps a frame; free runs follow
+        // the clock.
+        const bool fixedStep = options_.frames.has_value() || options_.frameSteps.has_value();
+        const int steps = options_.frameSteps.value_or(1);
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        long long frame = 0;
-        int status = 0;
         const bool recordFrames = !options_.reportFile.empty();
-        while (!quit_ && (frames < 0 || frame < frames)) {
+        {
             const Uint64 now = SDL_GetPerformanceCounter();
-            const float elapsed = static_cast<float>(static_cast<double>(now - last) / freq);
-            last = now;
+            const float elapsed = static_cast<float>(static_cast<double>(now - last_) / freq);
+            last_ = now;
             Input::BeginFrame();
             PumpEvents();
             if (quit_)
-                break;
+                return false;
             if (!AppLoop::ShouldRunFrame()) {
-                // Minimised: nothing to draw; sleep until something happens (the game is paused).
+                // Minimised: nothing to draw. The desktop sleeps until something happens (the
+                // game is paused); the browser gets no animation frames while hidden anyway.
+#if !defined(__EMSCRIPTEN__)
                 SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
-                last = SDL_GetPerformanceCounter();
-                continue;
+#endif
+                last_ = SDL_GetPerformanceCounter();
+                return true;
             }
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
@@ -165,22 +189,36 @@ public:
                 render->SetFrameTime(elapsed * 1000.0f);
             const float dt = fixedStep ? options_.dt : std::min(elapsed, kMaxFrameStep);
             const auto tickStart = std::chrono::steady_clock::now();
-            engine_.Tick(dt);
-            if (recordFrames)
-                RunReport::RecordFrame(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
-                        .count());
+            bool exitRequested = false;
+            bool drawn = false;
+            for (int step = 0; step < steps && !exitRequested; ++step) {
+                // Only the last step of a shown frame draws; a press counts in the first one only.
+                if (step > 0)
+                    Input::BeginFrame();
+                drawn = step == steps - 1;
+                engine_.SetRendering(drawn);
+                const auto stepStart = std::chrono::steady_clock::now();
+                engine_.Tick(dt);
+                if (recordFrames)
+                    RunReport::RecordFrame(std::chrono::duration<double, std::milli>(
+                                               std::chrono::steady_clock::now() - stepStart)
+                                               .count());
+                exitRequested = LaunchOptions::ExitRequested();
+            }
+            engine_.SetRendering(true);
+            // A run that ended between shown frames keeps the last frame it showed.
+            if (!drawn)
+                return false;
             if (render)
                 render->EndFrame();
             const auto drawnAt = std::chrono::steady_clock::now();
-            ++frame;
+            ++frame_;
             // A driver that has played its run to the end stops the loop after this frame.
-            const bool exitRequested = LaunchOptions::ExitRequested();
-            const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
+            const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
                     Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
-                    status = 1;
+                    status_ = 1;
                 }
             }
             // A whole frame: its step, the UI and the swap (where a driver may do the deferred
@@ -195,13 +233,18 @@ public:
             }
             RunReport::MarkFirstFrame();
             if (exitRequested)
-                break;
+                return false;
         }
+        return true;
+    }
+
+    // Stops input and drawing; returns the loop's exit status.
+    int End() {
         engine_.SetRendering(false);
         for (auto& [id, c] : controllers_)
             SDL_GameControllerClose(c);
         controllers_.clear();
-        return status;
+        return status_;
     }
 
 private:
@@ -346,6 +389,9 @@ private:
     std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
     long long finger_ = -1;
     bool quit_ = false;
+    Uint64 last_ = 0;
+    long long frame_ = 0;
+    int status_ = 0;
 };
 } // namespace
 
@@ -368,8 +414,20 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
                    tried.c_str());
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser calls one frame per animation frame and this call never returns: the program's
+    // stack (the engine, the settings) stays as it is while the page runs the loop.
+    static Loop* loop = nullptr;
+    loop = new Loop(engine, *window, options);
+    loop->Begin();
+    BrowserPage::WatchVisibility([](bool shown) { AppLoop::SetViewShown(shown); });
+    BrowserPage::RunFrames(
+        *window, [] { return loop->Frame(); }, [] { return loop->End(); });
+    return 0;
+#else
     const int status = Loop(engine, *window, options).Run();
     return status;
+#endif
 }
 
 } // namespace Platform
