@@ -59,6 +59,7 @@ void Engine::Tick(float dt) {
         while (physicsAccumulator_ + 1e-9 >= step && steps < maxPhysicsSteps_) {
             physicsAccumulator_ -= step;
             ++steps;
+            ++Time::fixedStepCount_;
             Time::inFixedStep_ = true;
             scene_->RunFixedUpdates();
             for (EngineModule* m : modules_)
@@ -69,6 +70,7 @@ void Engine::Tick(float dt) {
             physicsAccumulator_ = 0; // drop what a stall left over
         if (physicsAccumulator_ < 0)
             physicsAccumulator_ = 0;
+        Time::fixedStepFraction_ = static_cast<float>(std::min(1.0, physicsAccumulator_ / step));
     }
 
     // 3. first frames

@@ -23,6 +23,8 @@ void Time::Reset() {
     frameCount_ = 0;
     inFixedStep_ = false;
     paused_ = false;
+    // The step count keeps rising across engines, so a record of an old step never looks new.
+    fixedStepFraction_ = 0;
 }
 
 } // namespace Platform

@@ -9,6 +9,8 @@
 // Screen coordinates are pixels from the lower-left corner of the drawable, whose size is
 // Input::ScreenSize() (the window loop keeps it up to date).
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/RgbaF.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
@@ -32,6 +34,10 @@ public:
     RgbaF backgroundColor{0.56f, 0.80f, 0.98f, 1};
     float fogDistance = 0;
     float designAspect = 0;
+    // A camera kept at a fixed offset from a moving object (set by the game's follow code) is
+    // drawn moving with that object's drawn pose between physics steps, so the view moves on
+    // every drawn frame; its Transform, which game code reads, stays where the code put it.
+    Ref<GameObject> drawnWith;
 
     // The scene's main camera: the first active one whose object is tagged "MainCamera",
     // else the first active camera; null when none.
