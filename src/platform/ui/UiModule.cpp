@@ -249,12 +249,18 @@ void UiModule::HandleKeyboard() {
 
 void UiModule::OnInput() {
     caretClock_ += Time::unscaledDeltaTime();
-    Layout();
+    // Only a press or a release looks at the rectangles here (to find the control under the
+    // pointer); other frames leave the layout to the drawing, and headless runs, which draw
+    // nothing, lay out only for such input (or when a tool asks).
+    const bool pointerEvent = Input::PointerPressedThisFrame() || Input::PointerReleasedThisFrame();
+    if (pointerEvent)
+        Layout();
     HandlePointer();
     HandleKeyboard();
-    for (const Node& n : nodes_)
-        if (InputField* f = n.object->GetComponent<InputField>())
-            f->RefreshLabels();
+    // By index: refreshing a label does not change the list, but stay safe anyway.
+    const std::vector<InputField*>& fields = InputField::Enabled();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->RefreshLabels();
     // By index: a joystick reading the pointer may not change the list, but stay safe anyway.
     const std::vector<Joystick*>& sticks = Joystick::Enabled();
     for (std::size_t i = 0; i < sticks.size(); ++i)
