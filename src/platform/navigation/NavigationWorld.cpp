@@ -29,6 +29,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 namespace Platform {
 
 namespace {
@@ -682,9 +684,10 @@ bool NavigationWorld::SaveBaked(const std::filesystem::path& path) const {
     h.inputHash = m.inputHash;
     h.dataSize = m.data.size();
     h.dataHash = HashOf(m.data.data(), m.data.size());
-    // Written beside and then moved over the old file, so a reader never sees half a file.
+    // Written beside and then moved over the old file, so a reader never sees half a file (and
+    // two writers at once never write into one temporary file).
     std::filesystem::path temp = path;
-    temp += ".part";
+    temp += "." + std::to_string(::getpid()) + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
