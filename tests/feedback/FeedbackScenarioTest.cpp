@@ -8,13 +8,19 @@
 #include "feedback/CrowdOnTop.h"
 #include "feedback/FloatingTexts.h"
 #include "feedback/GameSounds.h"
+#include "feedback/SoundToggles.h"
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "map/MapManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/AppEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Ui.h"
 #include "presentation/CameraFollow.h"
 #include "ragdolls/Ragdoll.h"
 #include "scenarios/MainSceneFixture.h"
@@ -152,6 +158,51 @@ TEST(FeedbackScenario, OpponentsSoundsFadeWithDistanceFromTheCamerasTarget) {
     EXPECT_NEAR(sounds.PanOf(at), 0.0f, 0.15f);
     EXPECT_LT(sounds.PanOf(at + Platform::Vec3{-20, 0, 0}), -0.3f);
     EXPECT_GT(sounds.PanOf(at + Platform::Vec3{20, 0, 0}), 0.3f);
+}
+
+TEST(FeedbackScenario, TheSoundSwitchesFlipTheirSettingAndSayTheirState) {
+    MainScene s;
+    auto* toggles = s.engine.scene().Find("SoundCanvas")->GetComponent<Feedback::SoundToggles>();
+    ASSERT_NE(toggles, nullptr);
+    auto* effects = s.engine.scene().Find("EffectsToggle")->GetComponent<Platform::Button>();
+    auto* music = s.engine.scene().Find("MusicToggle")->GetComponent<Platform::Button>();
+    ASSERT_TRUE(effects && music);
+    EXPECT_EQ(toggles->effectsLabel->text, "SOUND ON");
+    EXPECT_EQ(toggles->musicLabel->text, "MUSIC ON");
+    const long long taps = Platform::Audio::Current().StartedCount("tap");
+
+    ASSERT_TRUE(effects->Click());
+    EXPECT_EQ(Platform::SettingsStore::Current().GetInt(Platform::Audio::kEffectsKey, 1), 0);
+    EXPECT_TRUE(Platform::Audio::MusicEnabled()) << "music is a switch of its own";
+    EXPECT_EQ(toggles->effectsLabel->text, "SOUND OFF");
+    EXPECT_EQ(toggles->effectsLabel->color, toggles->offColor);
+    ASSERT_TRUE(music->Click());
+    EXPECT_FALSE(Platform::Audio::MusicEnabled());
+    EXPECT_EQ(toggles->musicLabel->text, "MUSIC OFF");
+    ASSERT_TRUE(effects->Click());
+    EXPECT_TRUE(Platform::Audio::EffectsEnabled());
+    EXPECT_EQ(toggles->effectsLabel->text, "SOUND ON");
+    // Each press is an interface tap.
+    EXPECT_EQ(Platform::Audio::Current().StartedCount("tap"), taps + 3);
+}
+
+TEST(FeedbackScenario, TheSoundIsHeldWhileTheGameIsHiddenOrItsTimeStandsStill) {
+    MainScene s;
+    Platform::Audio& audio = Platform::Audio::Current();
+    ASSERT_TRUE(audio.HasSound("hit")) << "the audio module's sounds are the current ones";
+    EXPECT_FALSE(audio.Held());
+    Platform::AppEvents::VisibilityChanged().Call(false);
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::AppEvents::VisibilityChanged().Call(true);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
+    Platform::Time::SetTimeScale(0);
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::Time::SetTimeScale(1);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
 }
 
 } // namespace
