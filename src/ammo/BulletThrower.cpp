@@ -13,6 +13,10 @@
 
 void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
                             Gameplay::MapBase::Buildings::Floor& targetObject) {
+    // A throw still waiting for its release point is thrown before the next one is armed, so
+    // that its floor's claim and its reserved paint are not lost with it.
+    if (goingToShoot && !aborted)
+        Shoot();
     targetFloor = &targetObject;
     targetPos = target;
     aborted = false;

@@ -1,12 +1,15 @@
 #include "platform/app/WindowLoop.h"
-#include "platform/core/Log.h"
 
+#include "platform/app/AppLoop.h"
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/Draw2DRenderer.h"
+#include "platform/render/Font.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
@@ -77,6 +80,28 @@ bool MapKey(SDL_Keycode k, Key& out) {
     }
 }
 
+bool MapButton(Uint8 button, Key& out) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        out = Key::GamepadA;
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+        out = Key::GamepadB;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        out = Key::GamepadStart;
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        out = Key::GamepadBack;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How long a minimised window sleeps waiting for an event before looking again, in milliseconds.
+constexpr int kMinimisedWaitMs = 250;
+
 float StickAxis(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
@@ -107,6 +132,7 @@ public:
             OpenController(i);
         SDL_StartTextInput();
         engine_.SetRendering(true);
+        AppLoop::Reset();
 
         const long long frames = options_.frames.value_or(-1);
         // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
@@ -125,6 +151,12 @@ public:
             PumpEvents();
             if (quit_)
                 break;
+            if (!AppLoop::ShouldRunFrame()) {
+                // Minimised: nothing to draw; sleep until something happens (the game is paused).
+                SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
             Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
@@ -147,8 +179,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    Log::Error("could not write screenshot %s",
-                                 options_.screenshotFile.c_str());
+                    Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
                     status = 1;
                 }
             }
@@ -183,13 +214,6 @@ private:
         }
     }
 
-    void SetVisible(bool shown) {
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        AppEvents::VisibilityChanged().Call(shown);
-    }
-
     Vec2 MouseToPixels(int x, int y) const {
         int ww = 1, wh = 1, dw = 1, dh = 1;
         window_.WindowSize(ww, wh);
@@ -221,14 +245,20 @@ private:
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    AppLoop::SetMinimised(true);
+                    AppLoop::SetViewShown(false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SetVisible(false);
+                    AppLoop::SetViewShown(false);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetVisible(true);
+                    AppLoop::SetMinimised(false);
+                    AppLoop::SetViewShown(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    AppLoop::SetViewShown(true);
                     break;
                 default:
                     break;
@@ -242,10 +272,6 @@ private:
                 Key k;
                 if (MapKey(e.key.keysym.sym, k)) {
                     Input::SetKey(k, down);
-                    if (down && k == Key::Escape) {
-                        AppEvents::QuitRequested().Call();
-                        quit_ = true;
-                    }
                     if (down && k == Key::F11)
                         window_.ToggleFullscreen();
                 }
@@ -281,6 +307,13 @@ private:
                     Input::SetPointer(false, TouchToPixels(e.tfinger.x, e.tfinger.y));
                 }
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                Key k;
+                if (MapButton(e.cbutton.button, k))
+                    Input::SetKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 OpenController(e.cdevice.which);
                 break;
@@ -312,7 +345,6 @@ private:
     const CommandLine& options_;
     std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
     long long finger_ = -1;
-    bool shown_ = true;
     bool quit_ = false;
 };
 } // namespace
@@ -325,6 +357,15 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
     Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
         Log::Error("no window: %s", Window::LastError().c_str());
+        return 1;
+    }
+    // Every card and label is text: a game without a font is no game to show.
+    if (RenderModule* render = RenderModule::Active(); render && !render->draw2D().EnsureFont()) {
+        std::string tried;
+        for (const std::string& p : Font::DefaultPaths())
+            tried += (tried.empty() ? "" : ", ") + p;
+        Log::Error("no font could be loaded (tried %s); install fonts-dejavu-core (scripts/bootstrap)",
+                   tried.c_str());
         return 1;
     }
     const int status = Loop(engine, *window, options).Run();

@@ -22,6 +22,7 @@ void Time::Reset() {
     timeScale_ = 1;
     frameCount_ = 0;
     inFixedStep_ = false;
+    paused_ = false;
 }
 
 } // namespace Platform
