@@ -8,7 +8,6 @@
 #include "feedback/CrowdOnTop.h"
 #include "feedback/FloatingTexts.h"
 #include "feedback/GameSounds.h"
-#include "feedback/SoundToggles.h"
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "map/MapManager.h"
@@ -20,7 +19,8 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/PauseModule.h"
+#include "platform/ui/SettingToggle.h"
 #include "presentation/CameraFollow.h"
 #include "ragdolls/Ragdoll.h"
 #include "scenarios/MainSceneFixture.h"
@@ -160,30 +160,28 @@ TEST(FeedbackScenario, OpponentsSoundsFadeWithDistanceFromTheCamerasTarget) {
     EXPECT_GT(sounds.PanOf(at + Platform::Vec3{20, 0, 0}), 0.3f);
 }
 
-TEST(FeedbackScenario, TheSoundSwitchesFlipTheirSettingAndSayTheirState) {
+TEST(FeedbackScenario, TheSettingsCardsSoundSwitchesSilenceEffectsAndMusicApart) {
     MainScene s;
-    auto* toggles = s.engine.scene().Find("SoundCanvas")->GetComponent<Feedback::SoundToggles>();
-    ASSERT_NE(toggles, nullptr);
-    auto* effects = s.engine.scene().Find("EffectsToggle")->GetComponent<Platform::Button>();
-    auto* music = s.engine.scene().Find("MusicToggle")->GetComponent<Platform::Button>();
-    ASSERT_TRUE(effects && music);
-    EXPECT_EQ(toggles->effectsLabel->text, "SOUND ON");
-    EXPECT_EQ(toggles->musicLabel->text, "MUSIC ON");
-    const long long taps = Platform::Audio::Current().StartedCount("tap");
+    Platform::AudioMixer& mixer = Platform::Audio::Current().mixer();
+    auto* effects =
+        s.engine.scene().Find("Toggle soundEffectsEnabled")->GetComponent<Platform::SettingToggle>();
+    auto* music = s.engine.scene().Find("Toggle musicEnabled")->GetComponent<Platform::SettingToggle>();
+    ASSERT_TRUE(effects && music) << "both switches are rows of the settings card";
+    EXPECT_TRUE(effects->IsOn());
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 1.0f);
 
-    ASSERT_TRUE(effects->Click());
-    EXPECT_EQ(Platform::SettingsStore::Current().GetInt(Platform::Audio::kEffectsKey, 1), 0);
-    EXPECT_TRUE(Platform::Audio::MusicEnabled()) << "music is a switch of its own";
-    EXPECT_EQ(toggles->effectsLabel->text, "SOUND OFF");
-    EXPECT_EQ(toggles->effectsLabel->color, toggles->offColor);
-    ASSERT_TRUE(music->Click());
-    EXPECT_FALSE(Platform::Audio::MusicEnabled());
-    EXPECT_EQ(toggles->musicLabel->text, "MUSIC OFF");
-    ASSERT_TRUE(effects->Click());
-    EXPECT_TRUE(Platform::Audio::EffectsEnabled());
-    EXPECT_EQ(toggles->effectsLabel->text, "SOUND ON");
-    // Each press is an interface tap.
-    EXPECT_EQ(Platform::Audio::Current().StartedCount("tap"), taps + 3);
+    effects->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(Platform::SettingsStore::Current().GetInt(Platform::Audio::kEffectsKey, -1), 0);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 0.0f);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 1.0f) << "music is a switch of its own";
+    music->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 0.0f);
+    effects->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 1.0f);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 0.0f);
 }
 
 TEST(FeedbackScenario, TheSoundIsHeldWhileTheGameIsHiddenOrItsTimeStandsStill) {
@@ -191,16 +189,26 @@ TEST(FeedbackScenario, TheSoundIsHeldWhileTheGameIsHiddenOrItsTimeStandsStill) {
     Platform::Audio& audio = Platform::Audio::Current();
     ASSERT_TRUE(audio.HasSound("hit")) << "the audio module's sounds are the current ones";
     EXPECT_FALSE(audio.Held());
+    Platform::Time::SetTimeScale(0);
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::Time::SetTimeScale(1);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
+    Platform::Time::SetPaused(true); // the pause card
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::Time::SetPaused(false);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
+    // Hidden, the game pauses; shown again it stays paused, and silent, until it is resumed.
     Platform::AppEvents::VisibilityChanged().Call(false);
     s.Frames(1);
     EXPECT_TRUE(audio.Held());
     Platform::AppEvents::VisibilityChanged().Call(true);
     s.Frames(1);
-    EXPECT_FALSE(audio.Held());
-    Platform::Time::SetTimeScale(0);
-    s.Frames(1);
-    EXPECT_TRUE(audio.Held());
-    Platform::Time::SetTimeScale(1);
+    EXPECT_EQ(audio.Held(), Platform::Time::paused());
+    Platform::PauseModule::Resume();
     s.Frames(1);
     EXPECT_FALSE(audio.Held());
 }
