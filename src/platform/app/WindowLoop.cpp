@@ -182,8 +182,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    Log::Error("could not write screenshot %s",
-                                 options_.screenshotFile.c_str());
+                    Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
                     status_ = 1;
                 }
             }
@@ -282,10 +281,13 @@ private:
                 Key k;
                 if (MapKey(e.key.keysym.sym, k)) {
                     Input::SetKey(k, down);
+#if !defined(__EMSCRIPTEN__)
+                    // A page is left by the browser's own means; there Esc only reaches the game.
                     if (down && k == Key::Escape) {
                         AppEvents::QuitRequested().Call();
                         quit_ = true;
                     }
+#endif
                     if (down && k == Key::F11)
                         window_.ToggleFullscreen();
                 }

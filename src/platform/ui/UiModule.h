@@ -10,9 +10,15 @@
 //     input takes the typed text, Backspace and Enter; then the joysticks read the pointer
 //     (only a press the interface did not take), the keyboard and the gamepad.
 //   render (step 8): layout again (game code may have moved things), then draw.
+// The run report's "controls" section lists the buttons shown when it is written:
+//   [ { "label": "START", "rect": [x, y, w, h], "interactable": true }, ... ]
+// in drawing order, the rectangle in drawing-surface pixels from the top-left corner (divide by
+// the device pixel ratio for a page's CSS pixels), the label the first text on or under it.
 #include "platform/core/EngineModule.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Draw2D.h"
+
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -71,6 +77,7 @@ private:
     void HandlePointer();
     void HandleKeyboard();
     int HitTest(Vec2 p) const;
+    nlohmann::json ShownButtons();
 
     std::vector<Node> nodes_;
     Ref<Button> pressed_;
@@ -78,6 +85,7 @@ private:
     bool pointerTaken_ = false;
     float caretClock_ = 0.0f;
     UiModule* previous_ = nullptr;
+    int controlsSection_ = 0;
 };
 
 } // namespace Platform
