@@ -111,7 +111,7 @@ void UiModule::Layout() {
         if (HasEnabledCanvasAbove(*canvas))
             continue; // laid out as a part of the canvas above it
         const float s =
-            Canvas::ComputeScaleFactor(screen, canvas->referenceResolution, canvas->matchWidthOrHeight);
+            Canvas::ComputeScaleFactor(screen, canvas->referenceResolution, canvas->MatchFor(screen));
         canvas->scaleFactor_ = s;
         // Like every object below it, the canvas's Transform is kept in screen pixels; its scale
         // makes its children's local positions read in units.
@@ -254,10 +254,22 @@ void UiModule::HandlePointer() {
     }
 }
 
+Button* UiModule::TopmostSubmitButton() const {
+    for (std::size_t i = nodes_.size(); i-- > 0;)
+        if (Button* b = nodes_[i].object->GetComponent<Button>();
+            b && b->submit && b->interactable && b->isActiveAndEnabled())
+            return b;
+    return nullptr;
+}
+
 void UiModule::HandleKeyboard() {
     InputField* f = focused_.Get();
-    if (!f)
+    if (!f) {
+        if (Input::SubmitPressedThisFrame())
+            if (Button* b = TopmostSubmitButton())
+                b->Click();
         return;
+    }
     if (!f->isActiveAndEnabled() || !f->interactable) {
         Focus(nullptr);
         return;
