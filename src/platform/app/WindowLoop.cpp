@@ -163,7 +163,11 @@ public:
         const bool fixedStep = options_.frames.has_value() || options_.frameSteps.has_value();
         const int steps = options_.frameSteps.value_or(1);
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+#if defined(__EMSCRIPTEN__)
+        const bool recordFrames = true; // the page may read the report at any moment
+#else
         const bool recordFrames = !options_.reportFile.empty();
+#endif
         {
             const Uint64 now = SDL_GetPerformanceCounter();
             const float elapsed = static_cast<float>(static_cast<double>(now - last_) / freq);

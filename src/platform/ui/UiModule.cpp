@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/ModuleRegistry.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Joystick.h"
@@ -60,11 +61,34 @@ bool HasEnabledCanvasAbove(const Canvas& c) {
 
 UiModule::UiModule() : previous_(currentModule) {
     currentModule = this;
+    controlsSection_ = RunReport::AddSection("controls", [this] { return ShownButtons(); });
 }
 
 UiModule::~UiModule() {
+    RunReport::RemoveSection(controlsSection_);
     if (currentModule == this)
         currentModule = previous_;
+}
+
+nlohmann::json UiModule::ShownButtons() {
+    Layout();
+    const float screenHeight = ScreenSize().y;
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        const Button* b = n.object->GetComponent<Button>();
+        if (!b || !b->isActiveAndEnabled())
+            continue;
+        std::string label;
+        for (std::size_t k = i; k < n.subtreeEnd && label.empty(); ++k)
+            if (const Text* t = nodes_[k].object->GetComponent<Text>(); t && t->isActiveAndEnabled())
+                label = t->text;
+        const Rect2D& r = n.px;
+        list.push_back({{"label", label},
+                        {"rect", {r.x, screenHeight - (r.y + r.h), r.w, r.h}},
+                        {"interactable", b->interactable}});
+    }
+    return list;
 }
 
 UiModule* UiModule::Current() {

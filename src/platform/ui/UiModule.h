@@ -14,9 +14,15 @@
 //   render (step 8): layout (game code may have moved things), then draw.
 // So a windowed frame lays out once (twice when the pointer goes down or up), and a headless
 // run, which draws nothing, lays out only for pointer input and when a tool calls Layout().
+// The run report's "controls" section lists the buttons shown when it is written:
+//   [ { "label": "START", "rect": [x, y, w, h], "interactable": true }, ... ]
+// in drawing order, the rectangle in drawing-surface pixels from the top-left corner (divide by
+// the device pixel ratio for a page's CSS pixels), the label the first text on or under it.
 #include "platform/core/EngineModule.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Draw2D.h"
+
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -78,6 +84,7 @@ private:
     void HandlePointer();
     void HandleKeyboard();
     int HitTest(Vec2 p) const;
+    nlohmann::json ShownButtons();
 
     std::vector<Node> nodes_;
     Ref<Button> pressed_;
@@ -85,6 +92,7 @@ private:
     bool pointerTaken_ = false;
     float caretClock_ = 0.0f;
     UiModule* previous_ = nullptr;
+    int controlsSection_ = 0;
 };
 
 } // namespace Platform
