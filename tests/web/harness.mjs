@@ -14,6 +14,8 @@ export const webSource = path.join(repoRoot, 'web');
 // The build under test: TT_WEB_DIR, or build/web of this checkout.
 export const webBuild = path.resolve(process.env.TT_WEB_DIR ?? path.join(repoRoot, 'build', 'web'));
 export const hasWebBuild = existsSync(path.join(webBuild, 'towertint.wasm'));
+// Where the tests leave their screenshots (docs/ keeps the ones README shows).
+export const shotsDir = process.env.TT_WEB_SHOTS ?? path.join(tmpdir(), 'towertint-web-shots');
 export const noBuildReason = `no web build in ${webBuild} (run ./scripts/web, or set TT_WEB_DIR)`;
 
 // A phone in portrait: 390 x 844 CSS pixels at pixel ratio 3, touch screen.
@@ -132,3 +134,34 @@ export async function waitForReport(page, predicate, { timeout = 120_000, every 
 }
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The start and continue controls are the game's orange buttons near the bottom of the screen.
+// Finds the centre (CSS pixels) of the orange area in the lower part of the page, or null.
+export async function findOrangeButton(page, { fromY = 0.6 } = {}) {
+  const { decodePng } = await import('../../web/icons.mjs');
+  const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+  const scale = shot.width / PHONE.width;
+  let count = 0;
+  let sumX = 0;
+  let sumY = 0;
+  for (let y = Math.floor(shot.height * fromY); y < shot.height; y += 3) {
+    for (let x = 0; x < shot.width; x += 3) {
+      const i = (y * shot.width + x) * 4;
+      const [r, g, b] = [shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]];
+      if (Math.abs(r - 255) < 20 && Math.abs(g - 140) < 24 && Math.abs(b - 31) < 30) {
+        count++;
+        sumX += x;
+        sumY += y;
+      }
+    }
+  }
+  // A button is at least 100 x 30 CSS pixels; anything smaller is a pickup or a character.
+  if (count * 9 < 100 * 30 * scale * scale) return null;
+  return { x: sumX / count / scale, y: sumY / count / scale };
+}
+
+export async function tap(page, point) {
+  await page.touchscreen.touchStart(point.x, point.y);
+  await sleep(120);
+  await page.touchscreen.touchEnd();
+}
