@@ -104,7 +104,8 @@ test('first launch: the tutorial at the phone\'s full resolution, steered by tou
 
   // Paint a tower by touch: sweep up paint, walk into the nearer tower's circle, repeat until the
   // tutorial's end card is up (the store then says the tutorial is done).
-  const tower = [-5, 5];
+  // Inside the shooting circle (radius 6) of the tower at (-5, 5), on the side facing the start.
+  const tower = [-5, 0.5];
   const until = Date.now() + 240_000;
   let done = false;
   while (!done && Date.now() < until) {
@@ -187,4 +188,59 @@ test('hiding the page stops the match clock, and showing it again does not jump 
   assert.ok(r.match.timePassed - stillHidden.match.timePassed < shownFor + 1,
     `the clock jumped by ${r.match.timePassed - stillHidden.match.timePassed} s in ${shownFor} s`);
   await other.close();
+});
+
+test('the loading screen counts the download up and gives way to the game', async (t) => {
+  const context = await browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await phonePage(context);
+  // A slow phone connection, so the bar has time to move: about 4 MB/s down.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 40, downloadThroughput: 4_000_000, uploadThroughput: 1_000_000,
+  });
+  await page.goto(`${server.origin}/`, { waitUntil: 'domcontentloaded' });
+  const seen = [];
+  while (true) {
+    const state = await page.evaluate(() => ({
+      running: document.documentElement.dataset.state === 'running',
+      loading: !document.getElementById('loading').hidden,
+      width: parseFloat(document.getElementById('progress').style.width) || 0,
+      status: document.getElementById('status').textContent,
+    }));
+    if (state.running) {
+      assert.ok(!state.loading, 'the loading card stays over the game');
+      break;
+    }
+    seen.push(state);
+    await sleep(100);
+    assert.ok(seen.length < 1200, 'the game never started');
+  }
+  const widths = seen.map((s) => s.width);
+  assert.ok(widths.some((w) => w > 0 && w < 100), `the bar never showed a part done: ${widths.join(' ')}`);
+  assert.ok(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the bar went back: ${widths.join(' ')}`);
+  assert.ok(seen.every((s) => s.loading), 'the game canvas showed before its first frame');
+});
+
+test('after the first visit the game starts without a network', async (t) => {
+  const context = await browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await phonePage(context);
+  await openGame(page, server.origin);
+  // The offline copy is complete once the service worker is active.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+  const cached = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names.find((n) => n.startsWith('towertint-')));
+    return (await cache.keys()).map((r) => new URL(r.url).pathname);
+  });
+  for (const file of ['/', '/towertint.wasm', '/towertint.data', '/towertint.js', '/icons/icon-512.png']) {
+    assert.ok(cached.includes(file), `${file} not kept offline: ${cached.join(' ')}`);
+  }
+  await page.setOfflineMode(true);
+  await openGame(page, server.origin, '?seed=9');
+  const r = await report(page);
+  assert.ok(['Tutorial', 'Main', 'Entry'].includes(r.scene), r.scene);
+  await page.setOfflineMode(false);
 });
