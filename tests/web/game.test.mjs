@@ -1,29 +1,17 @@
 // The compiled game in a phone-sized headless chromium, played by touch: the first launch, the
 // tutorial's controls, the settings kept in the browser, a damaged store, and a hidden page.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  hasWebBuild, noBuildReason, startServer, launchBrowser, phonePage, openGame, report, waitForReport,
+  servedGame, phonePage, openGame, report, waitForReport,
   findOrangeButton, tap, sleep, PHONE, shotsDir,
 } from './harness.mjs';
 
 const SETTINGS_KEY = 'towertint.settings';
 
-let server;
-let browser;
-let closeBrowser;
-before(async () => {
-  assert.ok(hasWebBuild, noBuildReason);
-  mkdirSync(shotsDir, { recursive: true });
-  server = await startServer();
-  ({ browser, close: closeBrowser } = await launchBrowser());
-});
-after(async () => {
-  if (closeBrowser) await closeBrowser();
-  if (server) await server.close();
-});
+// One browser and one server for the file; each test opens its own profile context.
+const served = servedGame();
 
 const leaderOf = (r) => r.match.playerLeaderPosition;
 const storedSettings = (page) => page.evaluate((key) => localStorage.getItem(key), SETTINGS_KEY);
@@ -72,10 +60,10 @@ async function steerFor(page, ms, target) {
 }
 
 test('first launch: the tutorial at the phone\'s full resolution, steered by touch, START and CONTINUE by taps, and the next launch goes to the match', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
-  await openGame(page, server.origin);
+  await openGame(page, served.origin);
 
   const size = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -143,14 +131,14 @@ async function waitForButton(page, timeout = 30_000) {
 }
 
 test('a damaged settings store is set aside with a message and the game starts from defaults', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
   const damaged = '{"format":"towertint-settings","ints":{"tutorialDone":1},"str';
   // Any page of the same origin reaches the store; write the damaged text before the game starts.
-  await page.goto(`${server.origin}/manifest.webmanifest`);
+  await page.goto(`${served.origin}/manifest.webmanifest`);
   await page.evaluate((key, text) => localStorage.setItem(key, text), SETTINGS_KEY, damaged);
-  await openGame(page, server.origin);
+  await openGame(page, served.origin);
   const r = await waitForReport(page, (x) => x.scene === 'Tutorial' || x.scene === 'Main', { what: 'a scene' });
   assert.equal(r.scene, 'Tutorial', 'the damaged store still counted as tutorial done');
   const kept = await page.evaluate((key) => localStorage.getItem(`${key}.damaged`), SETTINGS_KEY);
@@ -159,11 +147,11 @@ test('a damaged settings store is set aside with a message and the game starts f
 });
 
 test('hiding the page stops the match clock, and showing it again does not jump it forward', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
   // The autopilot presses PLAY; frames run at the page's real pace.
-  await openGame(page, server.origin, '?scene=Main&autopilot=1&seed=4');
+  await openGame(page, served.origin, '?scene=Main&autopilot=1&seed=4');
   let r = await waitForReport(page, (x) => x.match.matchStarted && x.match.timePassed > 1, { what: 'the match to run', timeout: 180_000 });
   assert.equal(r.match.timeScale, 1);
 
@@ -191,7 +179,7 @@ test('hiding the page stops the match clock, and showing it again does not jump 
 });
 
 test('the loading screen counts the download up and gives way to the game', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
   // A slow phone connection, so the bar has time to move: about 4 MB/s down.
@@ -200,7 +188,7 @@ test('the loading screen counts the download up and gives way to the game', asyn
   await cdp.send('Network.emulateNetworkConditions', {
     offline: false, latency: 40, downloadThroughput: 4_000_000, uploadThroughput: 1_000_000,
   });
-  await page.goto(`${server.origin}/`, { waitUntil: 'domcontentloaded' });
+  await page.goto(`${served.origin}/`, { waitUntil: 'domcontentloaded' });
   const seen = [];
   while (true) {
     const state = await page.evaluate(() => ({
@@ -224,10 +212,10 @@ test('the loading screen counts the download up and gives way to the game', asyn
 });
 
 test('after the first visit the game starts without a network', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
-  await openGame(page, server.origin);
+  await openGame(page, served.origin);
   // The offline copy is complete once the service worker is active.
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
   const cached = await page.evaluate(async () => {
@@ -239,7 +227,7 @@ test('after the first visit the game starts without a network', async (t) => {
     assert.ok(cached.includes(file), `${file} not kept offline: ${cached.join(' ')}`);
   }
   await page.setOfflineMode(true);
-  await openGame(page, server.origin, '?seed=9');
+  await openGame(page, served.origin, '?seed=9');
   const r = await report(page);
   assert.ok(['Tutorial', 'Main', 'Entry'].includes(r.scene), r.scene);
   await page.setOfflineMode(false);

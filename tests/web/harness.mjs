@@ -1,10 +1,12 @@
 // Shared pieces of the browser tests: the served build, a headless chromium with software WebGL 2,
 // and a phone-sized page. Each browser gets a fresh profile folder that is removed afterwards, and
 // the build is served on 127.0.0.1 only, on a free port.
-import { existsSync, mkdtempSync, rmSync, accessSync, constants as fsConstants } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, accessSync, constants as fsConstants } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { before, after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
 
@@ -164,4 +166,26 @@ export async function tap(page, point) {
   await page.touchscreen.touchStart(point.x, point.y);
   await sleep(120);
   await page.touchscreen.touchEnd();
+}
+
+// For a test file of the compiled game: serves the build and starts one browser before the file's
+// tests, closes both after them. The returned object carries `origin` and `browser` once started.
+export function servedGame() {
+  const served = { origin: null, browser: null };
+  let server = null;
+  let closeBrowser = null;
+  before(async () => {
+    assert.ok(hasWebBuild, noBuildReason);
+    mkdirSync(shotsDir, { recursive: true });
+    server = await startServer();
+    served.origin = server.origin;
+    const launched = await launchBrowser();
+    served.browser = launched.browser;
+    closeBrowser = launched.close;
+  });
+  after(async () => {
+    if (closeBrowser) await closeBrowser();
+    if (server) await server.close();
+  });
+  return served;
 }

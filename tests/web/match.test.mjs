@@ -1,15 +1,15 @@
 // A whole game in the browser by the autopilot, Entry -> Tutorial -> Main -> result panel, at the
 // phone viewport, against the same seed played by the native program headless: the simulation is
 // the same code with the same fixed time step, so the match must end the same way.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
-  hasWebBuild, noBuildReason, repoRoot, startServer, launchBrowser, phonePage, openGame, report, waitForReport, sleep,
+  servedGame, repoRoot, phonePage, openGame, report, waitForReport, sleep,
   shotsDir,
 } from './harness.mjs';
 
@@ -20,19 +20,8 @@ const DT = '0.0166667';
 const STEPS = Number(process.env.TT_WEB_STEPS ?? 12);
 const nativeProgram = process.env.TT_NATIVE_PROGRAM ?? path.join(repoRoot, 'build', 'release', 'src', 'towertint');
 
-let server;
-let browser;
-let closeBrowser;
-before(async () => {
-  assert.ok(hasWebBuild, noBuildReason);
-  mkdirSync(shotsDir, { recursive: true });
-  server = await startServer();
-  ({ browser, close: closeBrowser } = await launchBrowser());
-});
-after(async () => {
-  if (closeBrowser) await closeBrowser();
-  if (server) await server.close();
-});
+// One browser and one server for the file; each test opens its own profile context.
+const served = servedGame();
 
 // The standings a report holds at the moment the result panel showed.
 function standings(r) {
@@ -63,11 +52,11 @@ function checkInvariants(r) {
 }
 
 test('the autopilot plays a whole game in the browser, and it ends as the native run of the same seed', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
   const startedAt = Date.now();
-  await openGame(page, server.origin, `?autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`);
+  await openGame(page, served.origin, `?autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`);
 
   await waitForReport(page, (r) => r.scene === 'Main' && r.match.matchStarted && r.match.timePassed > 60,
     { what: 'the match to be a minute in', timeout: 900_000, every: 1000 });
