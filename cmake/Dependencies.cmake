@@ -1,5 +1,10 @@
 # Third-party libraries, all from Debian packages (see scripts/bootstrap).
 # Only platform folders link against them; game code never sees their headers.
+if(EMSCRIPTEN)
+  # The browser build has its own set (WebAssembly builds of the same versions).
+  include(${CMAKE_CURRENT_LIST_DIR}/web/Dependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

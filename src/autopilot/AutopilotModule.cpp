@@ -65,6 +65,7 @@ nlohmann::json AutopilotModule::MatchSection() const {
     j["standingsAt"] = "result";
     j["gameTimeAtResult"] = resultTime_;
     j["final"] = {{"contestants", now["contestants"]}, {"playerRank", now["playerRank"]}};
+    MatchReport::AddLiveState(j);
     return j;
 }
 

@@ -8,9 +8,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
 #include "presentation/ContestantRank.h"
 #include "presentation/LeaderboardPanel.h"
 #include "presentation/LosePanel.h"
+#include "ragdolls/Ragdoll.h"
 
 #include <cmath>
 #include <string>
@@ -33,7 +35,31 @@ std::string NameOf(const Gameplay::ContestantBase::Contestant& c, std::size_t po
     return {};
 }
 
+int PlayerRankFromFloors(const Gameplay::MapBase::MapManager* map) {
+    if (!map || map->floorCountsByContestantIndex.empty())
+        return 1;
+    const auto& counts = map->floorCountsByContestantIndex;
+    int rank = 1;
+    for (std::size_t k = 1; k < counts.size(); ++k)
+        if (counts[k] > counts[0])
+            ++rank;
+    return rank;
+}
+
 } // namespace
+
+void MatchReport::AddLiveState(nlohmann::json& j) {
+    nlohmann::json leaderPosition = nullptr;
+    if (const auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get();
+        roster && !roster->contestans.empty())
+        if (const Gameplay::ContestantBase::Contestant* player = roster->contestans[0].Get())
+            if (const Gameplay::RagdollBase::Ragdoll* leader = player->LeaderRagdoll()) {
+                const Platform::Vec3 p = leader->transform().position();
+                leaderPosition = {p.x, p.y, p.z};
+            }
+    j["playerLeaderPosition"] = std::move(leaderPosition);
+    j["timeScale"] = Platform::Time::timeScale();
+}
 
 nlohmann::json MatchReport::Collect() {
     nlohmann::json j = nlohmann::json::object();
@@ -68,8 +94,11 @@ nlohmann::json MatchReport::Collect() {
         }
     }
     j["contestants"] = std::move(contestants);
+    AddLiveState(j);
 
-    j["playerRank"] = board ? nlohmann::json(board->GetPlayerRank()) : nlohmann::json(nullptr);
+    // The board freezes when the result shows, so the rank is worked out from the floor counts
+    // (by the board's rule: only a greater share ranks above the player) to hold at any moment.
+    j["playerRank"] = board ? nlohmann::json(PlayerRankFromFloors(map)) : nlohmann::json(nullptr);
     nlohmann::json result = nullptr;
     if (match) {
         if (match->winPanel && match->winPanel->activeInHierarchy())

@@ -7,6 +7,8 @@
 //     "totalFloors": 62,
 //     "contestants": [ { "index": 0, "name": "You", "floors": 9, "share": 0.145, "totalAmmo": 4,
 //                        "crowdSize": 7 }, ... ],           roster order; share = floors / totalFloors
+//     "playerLeaderPosition": [x, y, z],                    the player's leader now; null without one
+//     "timeScale": 1,                                        the game's time scale now (0 while hidden)
 //     "playerRank": 2,                                       the leaderboard's rank; null without one
 //     "result": "lose",                                      "win", "lose", or null while no result
 //                                                            panel is shown
@@ -19,6 +21,9 @@ namespace Autopilot {
 class MatchReport {
 public:
     static nlohmann::json Collect();
+    // Sets "playerLeaderPosition" and "timeScale" in `j` to their values at this moment (they
+    // follow the game even in a section that otherwise shows an earlier moment).
+    static void AddLiveState(nlohmann::json& j);
 };
 
 } // namespace Autopilot

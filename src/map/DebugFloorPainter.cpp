@@ -3,6 +3,7 @@
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "map/MapManager.h"
+#include "platform/core/DebugDraw.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Input.h"
 
@@ -16,7 +17,9 @@ void DebugFloorPainter::Update() {
         started_ = true;
         PaintOnStart();
     }
-    if (Platform::Input::KeyPressedThisFrame(Platform::Key::F5))
+    // F5 changes the score, so it is a debugging aid only while the debug view is on, never a
+    // key of ordinary play.
+    if (Platform::DebugDraw::ViewOn() && Platform::Input::KeyPressedThisFrame(Platform::Key::F5))
         PaintNext();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A debugging helper of the map: paints floors as if paint bullets of the contestants had
 // landed on them, so that captures, colours, flags, the neutral crowd leaving, fading and the
-// score can be watched without playing. Each press of F5 paints the lowest floor that the next
-// contestant (round robin) may still take on the next building (round robin) that has one.
+// score can be watched without playing. While the debug view (F3) is on, each press of F5
+// paints the lowest floor that the next contestant (round robin) may still take on the next
+// building (round robin) that has one; in ordinary play F5 does nothing.
 // Scene data may also paint a few floors per contestant and fade one building on the first
 // frame (a showcase of the map).
 #include "platform/core/Component.h"

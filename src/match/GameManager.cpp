@@ -57,6 +57,10 @@ Platform::Routine GameManager::Countdown() {
 }
 
 void GameManager::EndGame(int rank) {
+    // The match goes on behind the result panel, but the board beside it keeps the standings
+    // that decided the result: it stops listening now (a restart brings a fresh, listening one).
+    if (leaderboardPanel)
+        leaderboardPanel->SetEnabled(false);
     if (gamePanel)
         gamePanel->SetActive(false);
     if (rank == 1)
@@ -83,14 +87,25 @@ void GameManager::OnRestartButton() {
 }
 
 std::string GameManager::LoseMessage(int rank) {
-    std::string ordinal;
-    if (rank == 2)
-        ordinal = "2nd";
-    else if (rank == 3)
-        ordinal = "3rd";
-    else
-        ordinal = std::to_string(rank) + "th";
-    return "YOU FINISHED " + ordinal + "!";
+    // English ordinals: 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st, 22nd, 23rd ... 111th.
+    const int lastTwo = (rank < 0 ? -rank : rank) % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        switch (lastTwo % 10) {
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
+        }
+    }
+    return "YOU FINISHED " + std::to_string(rank) + suffix + "!";
 }
 
 TT_COMPONENT(GameManager) {

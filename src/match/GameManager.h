@@ -51,13 +51,15 @@ public:
     // Called by the start control: hides the start panel, shows the game panel, wakes every
     // contestant, starts the countdown (its first step runs at once) and reports the start.
     void StartGame();
+    // Shows the win panel for rank 1, otherwise the lose panel naming the rank, and freezes the
+    // leaderboard at the standings of this moment.
     void EndGame(int rank);
     void OpenWinPanel();
     void OpenLosePanel(int rank);
     // Bound to the restart control: reloads the scene, discarding the match.
     void OnRestartButton();
 
-    // "YOU FINISHED 2nd!", "YOU FINISHED 3rd!", "YOU FINISHED 4th!", ...
+    // "YOU FINISHED 2nd!", "YOU FINISHED 3rd!", "YOU FINISHED 4th!", ... "YOU FINISHED 21st!".
     static std::string LoseMessage(int rank);
     // Whole seconds counted so far.
     int TimePassed() const { return timePassed; }

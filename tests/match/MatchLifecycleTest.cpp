@@ -224,6 +224,16 @@ TEST(MatchResult, TheRankChoosesTheWinPanelOrTheLoseMessage) {
     }
 }
 
+TEST(MatchResult, TheLoseMessageUsesEnglishOrdinalsForAnyRosterSize) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {10, "10th"},
+        {11, "11th"},   {12, "12th"},   {13, "13th"},   {14, "14th"},   {21, "21st"},
+        {22, "22nd"},   {23, "23rd"},   {24, "24th"},   {100, "100th"}, {101, "101st"},
+        {102, "102nd"}, {111, "111th"}, {112, "112th"}, {113, "113th"}, {121, "121st"}};
+    for (const auto& [rank, ordinal] : cases)
+        EXPECT_EQ(GameManager::LoseMessage(rank), std::string("YOU FINISHED ") + ordinal + "!") << rank;
+}
+
 TEST(MatchRestart, ReloadsTheSceneWithFreshObjects) {
     TempAssets assets;
     assets.WriteScene("Arena", R"({ "scene": "Arena", "objects": [

@@ -248,3 +248,31 @@ TEST(Leaderboard, ANoticeBeforeTheFirstFrameIsIgnored) {
     b.scene.Step();
     EXPECT_EQ(b.panel->contestantRanks.size(), 2u);
 }
+
+TEST(Leaderboard, TheBoardKeepsTheStandingsOfTheResultWhileTheMatchGoesOn) {
+    BoardScene b(2, {4, 4});
+    MatchTest::RecordingAnalytics analytics;
+    Scene& s = b.scene.engine.scene();
+    auto* match = s.CreateObject("Match")->AddComponent<GameManager>();
+    GameObject* win = s.CreateObject("WinPanel");
+    win->SetActive(false);
+    match->winPanel = win;
+    match->leaderboardPanel = b.panel;
+    match->contestantManager = b.roster;
+    match->gameDuration = 0;
+    b.scene.Step();
+    b.Give(0, 2);
+    b.Give(1, 1);
+    match->StartGame();
+    ASSERT_TRUE(win->activeSelf()) << "the player leads at the end";
+
+    // Captures behind the result panel: opponent 2 overtakes everyone.
+    b.Give(2, 4);
+    b.scene.Step();
+    EXPECT_EQ(b.ListedOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(b.Row(0).scoreText->text, "25.0%");
+    EXPECT_EQ(b.Row(2).scoreText->text, "0.0%");
+    EXPECT_EQ(b.Crowns(), (std::vector<bool>{true, false, false})) << "the winner keeps the crown";
+    EXPECT_FLOAT_EQ(b.crown->offsetMin.x, 25.0f);
+    EXPECT_EQ(b.panel->GetPlayerRank(), 1);
+}

@@ -9,6 +9,7 @@
 #include "map/Floor.h"
 #include "map/FloorAnimation.h"
 #include "map/MapManager.h"
+#include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -66,6 +67,15 @@ protected:
             engine.Tick(kFrame);
     }
     void StepSeconds(float seconds) { Step(static_cast<int>(std::ceil(seconds / kFrame))); }
+    // One press and release of the debug painter's key.
+    void PressF5() {
+        Platform::Input::BeginFrame();
+        Platform::Input::SetKey(Platform::Key::F5, true);
+        Step(1);
+        Platform::Input::BeginFrame();
+        Platform::Input::SetKey(Platform::Key::F5, false);
+        Step(1);
+    }
 
     Building& B(std::size_t i) { return *map->buildings.at(i); }
     Floor& F(std::size_t building, std::size_t floor) { return *B(building).Floors().at(floor); }
@@ -280,7 +290,26 @@ TEST_F(CaptureScenario, AFadedBuildingShowsItsFadeSettings) {
     EXPECT_EQ(F(7, 0).meshRenderer->material()->renderQueue(), 2000);
 }
 
+// The debug view on for a test's lifetime.
+struct DebugViewOn {
+    DebugViewOn() { Platform::DebugDraw::SetViewOn(true); }
+    ~DebugViewOn() { Platform::DebugDraw::SetViewOn(false); }
+};
+
+TEST_F(CaptureScenario, TheDebugPainterKeyChangesNothingInOrdinaryPlay) {
+    painter->contestantCount = 4;
+    int before[4];
+    for (int c = 0; c < 4; ++c)
+        before[c] = OwnedFloors(c);
+    for (int press = 0; press < 4; ++press)
+        PressF5();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(OwnedFloors(c), before[c]) << "contestant " << c;
+    EXPECT_EQ(painter->lastPainted(), nullptr);
+}
+
 TEST_F(CaptureScenario, TheDebugPainterPaintsOneFloorForTheNextContestantOnEachPress) {
+    DebugViewOn debugView;
     painter->contestantCount = 4;
     for (int press = 0; press < 8; ++press) {
         int before[4];

@@ -1,7 +1,8 @@
 #pragma once
 // Debug lines for the window's debug view (F3): modules that can show their inner state
 // (physics colliders, navigation mesh) register as sources; the renderer collects the lines
-// only while the view is on.
+// only while the view is on. Whether the view is on is kept here too, so that debugging aids
+// of the game (keys that change the match) can work only while it is.
 #include "platform/core/Rgba8.h"
 #include "platform/core/Vec3.h"
 
@@ -26,7 +27,12 @@ public:
     static void Remove(const DebugLineSource* s) { std::erase(Sources(), s); }
     static void Collect(std::vector<DebugLine>& out);
 
+    // The debug view: off at start, toggled by the renderer on F3.
+    static bool ViewOn() { return viewOn_; }
+    static void SetViewOn(bool on) { viewOn_ = on; }
+
 private:
+    static inline bool viewOn_ = false;
     static std::vector<const DebugLineSource*>& Sources() {
         static std::vector<const DebugLineSource*> sources;
         return sources;

@@ -60,15 +60,14 @@ bool RoutineHandle::IsRunning() const {
     return s && generation != 0 && s->IsRunning(*this);
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     p.done = true;
     if (Handle parent = std::exchange(p.continuation, {}); parent && !parent.promise().stopped) {
         parent.promise().wait = Wait::None;
         parent.promise().child = {};
-        return parent;
+        p.resumeNext = parent;
     }
-    return std::noop_coroutine();
 }
 
 Routine::promise_type::SimpleAwaiter Routine::promise_type::await_transform(NextFrame) {
@@ -156,7 +155,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     order_.push_back(index);
     ++running_;
     ++depth_;
-    h.resume();
+    Resume(h);
     --depth_;
     if (h.promise().done)
         compactPending_ = true;
@@ -240,7 +239,7 @@ void RoutineScheduler::ResumeReady(std::uint64_t frame, double time) {
             continue;
         p.wait = Routine::Wait::None;
         ++depth_;
-        s.handle.resume();
+        Resume(s.handle);
         --depth_;
         // A routine that ended may have woken its parent, which may have ended in turn.
         if (p.done || p.stopped)
@@ -248,6 +247,18 @@ void RoutineScheduler::ResumeReady(std::uint64_t frame, double time) {
     }
     if (depth_ == 0)
         Collect();
+}
+
+void RoutineScheduler::Resume(Routine::Handle h) {
+    // A routine that ends hands over to the one waiting for it, which may end in turn.
+    h.resume();
+    while (h.promise().done) {
+        Routine::Handle next = std::exchange(h.promise().resumeNext, {});
+        if (!next)
+            break;
+        next.resume();
+        h = next;
+    }
 }
 
 void RoutineScheduler::Collect() {

@@ -9,7 +9,8 @@
 // A routine's frame is allocated once when it is created; waiting and resuming allocate nothing.
 // Frames are taken from, and given back to, free lists by size, so that routines started again
 // and again during play (animations, decisions, paths) stop reaching the heap once warm.
-#include <coroutine>
+#include "platform/core/Coroutine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -38,7 +39,7 @@ struct RoutineHandle {
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     enum class Wait : std::uint8_t { None, Frame, Time, Predicate, Child };
 
@@ -52,6 +53,11 @@ public:
         RoutineHandle child{};
         bool stopped = false;
         Handle continuation{}; // the routine waiting for this one to end
+        // Set when this routine has ended and woken its continuation: the scheduler resumes that
+        // one as soon as this one has suspended (at once, in the same frame). Resuming it from
+        // the scheduler rather than from inside this routine keeps the stack flat and needs no
+        // tail calls, which not every target has.
+        Handle resumeNext{};
         Component* owner = nullptr;
         RoutineHandle self{};
 
@@ -60,10 +66,10 @@ public:
         static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -73,7 +79,7 @@ public:
         struct SimpleAwaiter {
             bool ready;
             bool await_ready() const noexcept { return ready; }
-            void await_suspend(std::coroutine_handle<>) noexcept {}
+            void await_suspend(coro::coroutine_handle<>) noexcept {}
             void await_resume() noexcept {}
         };
         SimpleAwaiter await_transform(NextFrame);
@@ -82,7 +88,7 @@ public:
             promise_type* promise;
             F condition;
             bool await_ready() { return !condition(); }
-            void await_suspend(std::coroutine_handle<>) noexcept {
+            void await_suspend(coro::coroutine_handle<>) noexcept {
                 promise->wait = Wait::Predicate;
                 promise->predicate = [](void* c) { return (*static_cast<F*>(c))(); };
                 promise->predicateContext = &condition;

@@ -34,6 +34,8 @@ private:
         std::uint32_t generation = 1;
         bool inUse = false;
     };
+    // Resumes a routine, then each routine its ending woke, in turn (frames stay alive: depth_ > 0).
+    static void Resume(Routine::Handle h);
     // Destroys the frames of routines that ended or were stopped; only outside any routine.
     void Collect();
     // Marks a routine (and the one it waits for) stopped, without destroying any frame.

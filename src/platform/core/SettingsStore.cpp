@@ -462,6 +462,32 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
         Load();
 }
 
+std::unique_ptr<SettingsStore> SettingsStore::InBackend(std::unique_ptr<SettingsBackend> backend) {
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(backend), BackendTag{}));
+}
+
+SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend, BackendTag)
+    : backend_(std::move(backend)) {
+    if (backend_)
+        LoadFromBackend();
+}
+
+void SettingsStore::LoadFromBackend() {
+    std::string text;
+    std::string problem;
+    if (!backend_->Read(text) || Parse(text, ints_, strings_, problem))
+        return;
+    const std::string aside = backend_->SetAside();
+    if (!aside.empty()) {
+        Warn("settings in " + backend_->Describe() + " cannot be used (" + problem + "); kept them as " +
+             aside + " and started from defaults");
+        return;
+    }
+    Warn("settings in " + backend_->Describe() + " cannot be used (" + problem +
+         ") and could not be set aside; started from defaults");
+    diskUpToDate_ = false;
+}
+
 void SettingsStore::Load() {
     RemoveStaleTemporaries(file_);
     std::string text;
@@ -483,6 +509,20 @@ void SettingsStore::Load() {
 }
 
 bool SettingsStore::SaveLocked() {
+    if (backend_) {
+        std::string problem;
+        bool saved = false;
+        try {
+            saved = backend_->Write(Serialize(ints_, strings_), problem);
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+        diskUpToDate_ = saved;
+        if (!saved)
+            Warn("could not save settings to " + backend_->Describe() + " (" + problem +
+                 "); the change is kept until the game closes");
+        return saved;
+    }
     if (file_.empty()) {
         diskUpToDate_ = true;
         return true;

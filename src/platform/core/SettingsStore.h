@@ -27,8 +27,11 @@
 // GetInt only sees ints and GetString only sees strings.
 //
 // All members are safe to call from several threads.
+#include "platform/core/SettingsBackend.h"
+
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,10 +43,14 @@ public:
     // Loads `file` if it exists. An empty path makes a store that lives in memory only: writes
     // succeed and nothing touches the disk.
     explicit SettingsStore(std::filesystem::path file);
+    // A store that keeps the same text in `backend` instead of a file (the browser's storage),
+    // with the same promises: a write is acknowledged only once the backend has it, and a saved
+    // text that cannot be used is set aside (one line on stderr) and the store starts from defaults.
+    static std::unique_ptr<SettingsStore> InBackend(std::unique_ptr<SettingsBackend> backend);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The file this store saves to; empty for an in-memory store.
+    // The file this store saves to; empty for an in-memory store or one with a backend.
     const std::filesystem::path& Path() const { return file_; }
 
     int GetInt(std::string_view key, int defaultValue) const;
@@ -68,11 +75,15 @@ public:
     static void SetCurrent(SettingsStore* store);
 
 private:
+    struct BackendTag {};
+    SettingsStore(std::unique_ptr<SettingsBackend> backend, BackendTag);
     void Load();
+    void LoadFromBackend();
     // Writes the whole store to disk; called with mutex_ held. On failure prints the warning.
     bool SaveLocked();
 
     std::filesystem::path file_;
+    std::unique_ptr<SettingsBackend> backend_;
     mutable std::mutex mutex_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> strings_;

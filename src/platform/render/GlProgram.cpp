@@ -1,6 +1,6 @@
 #include "platform/render/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstdio>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Screenshot.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,7 +515,7 @@ void RenderModule::DrawDebugLines(const Camera& cam) {
 
 void RenderModule::OnRender() {
     if (Input::KeyPressedThisFrame(Key::F3))
-        debugView_ = !debugView_;
+        DebugDraw::SetViewOn(!DebugDraw::ViewOn());
     if (!EnsureGl())
         return;
     const Vec2 screen = Input::ScreenSize();
@@ -535,7 +535,7 @@ void RenderModule::OnRender() {
     }
     CollectItems(*cam);
     DrawBatches(*cam);
-    if (debugView_)
+    if (DebugDraw::ViewOn())
         DrawDebugLines(*cam);
 }
 
@@ -546,7 +546,7 @@ void RenderModule::EndFrame() {
         pendingCalls3D_ = pendingInstances_ = 0;
         return;
     }
-    if (debugView_) {
+    if (DebugDraw::ViewOn()) {
         char text[160];
         std::size_t objects = 0;
         if (Engine* e = Engine::TryCurrent())

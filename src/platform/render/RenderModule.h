@@ -9,6 +9,7 @@
 // counted into the stats and tallied over the run for the run report's "render" section.
 // GL is only touched once the window has declared a current context (SetContextReady).
 #include "platform/core/CountTally.h"
+#include "platform/core/DebugDraw.h"
 #include "platform/core/EngineModule.h"
 #include "platform/render/DrawList.h"
 
@@ -52,8 +53,8 @@ public:
     // Writes the current back buffer as a PNG; false on failure.
     bool SaveScreenshot(const std::string& path, int width, int height) const;
 
-    bool debugView() const { return debugView_; }
-    void SetDebugView(bool on) { debugView_ = on; }
+    bool debugView() const { return DebugDraw::ViewOn(); }
+    void SetDebugView(bool on) { DebugDraw::SetViewOn(on); }
     const RenderStats& stats() const { return stats_; }
     // The drawn frames of this module's life so far (what the run report's section shows).
     const CountTally& drawCallTally() const { return tally_.drawCalls; }
@@ -90,7 +91,6 @@ private:
     int pendingInstances_ = 0;
     bool glReady_ = false;
     bool glFailed_ = false;
-    bool debugView_ = false;
 };
 
 } // namespace Platform

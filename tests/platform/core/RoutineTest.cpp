@@ -272,3 +272,33 @@ TEST_F(Routines, StoppingARoutineThatWaitsForAnotherStopsBothFromOutsideAnyRouti
         EXPECT_LE(n, 2);
     }
 }
+
+namespace {
+// Awaits a routine `depth` levels deep; the innermost waits one frame. Each level logs when it
+// goes on after its child.
+Routine Nest(int depth, std::vector<int>& resumed) {
+    if (depth == 0) {
+        co_await NextFrame{};
+    } else {
+        co_await Nest(depth - 1, resumed);
+    }
+    resumed.push_back(depth);
+}
+} // namespace
+
+TEST_F(Routines, ANestThatEndsTogetherResumesEveryParentInTheSameFrameInnermostFirst) {
+    // Deep enough that resuming each parent from inside its child would overflow the stack
+    // without tail calls; the scheduler hands over from one to the next instead.
+    for (const int depth : {1, 3, 20000}) {
+        Host* h = MakeHost();
+        std::vector<int> resumed;
+        RoutineHandle r = h->StartRoutine(Nest(depth, resumed));
+        EXPECT_TRUE(resumed.empty());
+        EXPECT_TRUE(r.IsRunning());
+        engine.Tick(0.01f);
+        ASSERT_EQ(resumed.size(), static_cast<std::size_t>(depth) + 1) << "depth " << depth;
+        for (int k = 0; k <= depth; ++k)
+            ASSERT_EQ(resumed[static_cast<std::size_t>(k)], k) << "depth " << depth;
+        EXPECT_FALSE(r.IsRunning());
+    }
+}

@@ -1,0 +1,214 @@
+// The last part of a step: the pairs touching after Bullet's world step become trigger and
+// collision calls. Pairs are collected from the manifolds, compared with those of the step
+// before (by the creation order of their colliders) and dispatched to the components of both
+// sides; game code runs from here, so nothing after it in the step relies on the records.
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WorldImpl.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+// Contact points closer than this count as touching (solid contacts and trigger overlaps).
+constexpr float kTouchDistance = 0.005f;
+
+GameObject* BodyObjectOf(const ColliderSlot& s) {
+    if (!s.body)
+        return nullptr;
+    GameObject* o = &s.body->rb->gameObject();
+    return o == &s.collider->gameObject() ? nullptr : o;
+}
+
+template <class Fn> void CallComponents(GameObject& o, Fn&& fn) {
+    const auto& list = o.components();
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (c->isActiveAndEnabled())
+            fn(*c);
+    }
+}
+
+Rigidbody* BodyOf(const Collider& c) {
+    return c.attachedRigidbody();
+}
+
+Vec3 VelocityOf(const Collider& c) {
+    const Rigidbody* rb = c.attachedRigidbody();
+    return rb ? rb->velocity() : Vec3{};
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::CollectPairs() {
+    current.clear();
+    touches.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0)
+            continue;
+        const ObjectTag* ta = TagOf(m->getBody0());
+        const ObjectTag* tb = TagOf(m->getBody1());
+        const bool compound =
+            (ta && ta->body && ta->body->compound) || (tb && tb->body && tb->body->compound);
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            if (p.getDistance() > kTouchDistance)
+                continue;
+            ColliderSlot* ca = ColliderOf(ta, p.m_index0);
+            ColliderSlot* cb = ColliderOf(tb, p.m_index1);
+            if (!ca || !cb || ca == cb || !Meets(ca->layer, cb->layer))
+                continue;
+            Vec3 normalOnA = V(p.m_normalWorldOnB);
+            const Vec3 point = V(p.getPositionWorldOnB());
+            if (ca->serial > cb->serial) {
+                std::swap(ca, cb);
+                normalOnA = -normalOnA;
+            }
+            touches.push_back(
+                {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
+            if (!compound)
+                break;
+        }
+    }
+    // The first of several touches of one pair (in the order the sort leaves them) stands
+    // for the pair.
+    std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+    touches.erase(std::unique(touches.begin(), touches.end(),
+                              [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+                  touches.end());
+    current.resize(touches.size());
+    for (std::size_t i = 0; i < touches.size(); ++i) {
+        const Touch& t = touches[i];
+        Pair& pair = current[i];
+        pair.key = t.key;
+        pair.sa = t.sa;
+        pair.sb = t.sb;
+        pair.trigger = t.sa->trigger || t.sb->trigger;
+        pair.point = t.point;
+        pair.normalOnA = t.normalOnA;
+    }
+}
+
+void PhysicsWorld::Impl::MakeEvents() {
+    events.clear();
+    // Fill in the references of new pairs; carry them over for continuing ones.
+    std::size_t j = 0;
+    for (Pair& p : current) {
+        while (j < previous.size() && previous[j].key < p.key) {
+            if (previous[j].trigger)
+                events.push_back({EventKind::Exit, &previous[j]});
+            ++j;
+        }
+        const bool continuing = j < previous.size() && previous[j].key == p.key;
+        if (continuing) {
+            p.a = std::move(previous[j].a);
+            p.b = std::move(previous[j].b);
+        } else {
+            p.a = p.sa->collider;
+            p.b = p.sb->collider;
+        }
+        // Owners carry over too while they are the same objects (without touching their
+        // reference counts), except from a pair that still reports its own exit.
+        const bool carry = continuing && p.trigger == previous[j].trigger;
+        GameObject* ownerA = BodyObjectOf(*p.sa);
+        GameObject* ownerB = BodyObjectOf(*p.sb);
+        if (carry && previous[j].ownerA.Get() == ownerA)
+            p.ownerA = std::move(previous[j].ownerA);
+        else
+            p.ownerA = ownerA;
+        if (carry && previous[j].ownerB.Get() == ownerB)
+            p.ownerB = std::move(previous[j].ownerB);
+        else
+            p.ownerB = ownerB;
+        if (continuing && p.trigger != previous[j].trigger) {
+            // A collider turned into (or out of) a trigger: the old pair ends, a new one begins.
+            if (previous[j].trigger) {
+                previous[j].a = p.a;
+                previous[j].b = p.b;
+                events.push_back({EventKind::Exit, &previous[j]});
+            }
+            events.push_back({p.trigger ? EventKind::Enter : EventKind::Collision, &p});
+        } else if (continuing) {
+            if (p.trigger)
+                events.push_back({EventKind::Stay, &p});
+        } else {
+            events.push_back({p.trigger ? EventKind::Enter : EventKind::Collision, &p});
+        }
+        if (continuing)
+            ++j;
+    }
+    for (; j < previous.size(); ++j)
+        if (previous[j].trigger)
+            events.push_back({EventKind::Exit, &previous[j]});
+    for (Pair& p : current)
+        p.sa = p.sb = nullptr;
+}
+
+void PhysicsWorld::Impl::DeliverTrigger(EventKind kind, Collider& self, GameObject* selfOwner,
+                                        Collider& other) {
+    auto call = [&](Component& k) {
+        if (kind == EventKind::Enter)
+            k.OnTriggerEnter(other);
+        else if (kind == EventKind::Stay)
+            k.OnTriggerStay(other);
+        else
+            k.OnTriggerExit(other);
+    };
+    CallComponents(self.gameObject(), call);
+    if (selfOwner && selfOwner != &self.gameObject())
+        CallComponents(*selfOwner, call);
+}
+
+void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner, Collider& other, Vec3 point,
+                                          Vec3 normal) {
+    Collision info;
+    info.collider = &other;
+    info.gameObject = &other.gameObject();
+    info.transform = &other.transform();
+    info.rigidbody = BodyOf(other);
+    info.point = point;
+    info.normal = normal;
+    info.relativeVelocity = VelocityOf(self) - VelocityOf(other);
+    auto call = [&](Component& k) { k.OnCollisionEnter(info); };
+    CallComponents(self.gameObject(), call);
+    if (selfOwner && selfOwner != &self.gameObject())
+        CallComponents(*selfOwner, call);
+}
+
+void PhysicsWorld::Impl::Dispatch() {
+    // The pairs seen now become the previous ones before any game code runs, so that code
+    // may enable, disable, create or destroy colliders freely; events keep their own copies.
+    dispatching.clear();
+    dispatching.reserve(events.size());
+    for (const Event& e : events) {
+        dispatching.push_back(*e.pair);
+        dispatching.back().event = static_cast<int>(e.kind);
+    }
+    previous.swap(current);
+    current.clear();
+    for (std::size_t i = 0; i < dispatching.size(); ++i) {
+        Pair& p = dispatching[i];
+        Collider* a = p.a.Get();
+        Collider* b = p.b.Get();
+        if (!a || !b)
+            continue; // a side was destroyed: the pair is dropped
+        const auto kind = static_cast<EventKind>(p.event);
+        if (kind == EventKind::Collision) {
+            DeliverCollision(*a, p.ownerA.Get(), *b, p.point, p.normalOnA);
+            if (p.a.Get() && p.b.Get())
+                DeliverCollision(*b, p.ownerB.Get(), *a, p.point, -p.normalOnA);
+        } else {
+            DeliverTrigger(kind, *a, p.ownerA.Get(), *b);
+            if (p.a.Get() && p.b.Get())
+                DeliverTrigger(kind, *b, p.ownerB.Get(), *a);
+        }
+    }
+    dispatching.clear();
+}
+
+} // namespace Platform

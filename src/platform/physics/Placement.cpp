@@ -1,0 +1,183 @@
+// Placing colliders in the world: into the nearest body above them (as its solid shape, or
+// as a trigger that follows it) or as an object of their own, and rebuilding a body's shape
+// when its solid colliders change. Runs at the start of a step and before a query or the
+// debug lines, for colliders added since and for those whose body or hierarchy changed.
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WorldImpl.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+void PhysicsWorld::Impl::FillChain(std::vector<const Transform*>& chain, const Transform& t) {
+    chain.clear();
+    for (const Transform* p = &t; p; p = p->parent())
+        chain.push_back(p);
+}
+
+bool PhysicsWorld::Impl::ChainChanged(const ColliderSlot& s) {
+    std::size_t i = 0;
+    for (const Transform* p = &s.collider->transform(); p; p = p->parent(), ++i)
+        if (i >= s.chain.size() || s.chain[i] != p)
+            return true;
+    return i != s.chain.size();
+}
+
+BodySlot* PhysicsWorld::Impl::NearestBody(const ColliderSlot& s) const {
+    if (bodyByObject.empty())
+        return nullptr;
+    for (const Transform* p = &s.collider->transform(); p; p = p->parent()) {
+        auto it = bodyByObject.find(&p->gameObject());
+        if (it != bodyByObject.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+// Puts a collider into the world: into its nearest body, or as an object of its own.
+void PhysicsWorld::Impl::Place(ColliderSlot& s) {
+    FillChain(s.chain, s.collider->transform());
+    s.seen.Forget();
+    s.needsPlacing = false;
+    s.trigger = s.collider->isTrigger;
+    s.layer = s.collider->gameObject().layer & (Layers::kCount - 1);
+    s.center = s.collider->center;
+    s.body = NearestBody(s);
+    s.dims = DimsOf(*s.collider, s.collider->transform().lossyScale());
+    s.shape = MakeShape(s.dims);
+    s.shape->setUserPointer(&s);
+    RefreshTag(s);
+    if (s.body)
+        s.local = ShapeLocalPose(s, *s.body);
+    if (s.body && !s.trigger) {
+        auto& v = s.body->solids;
+        v.insert(std::lower_bound(
+                     v.begin(), v.end(), &s,
+                     [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; }),
+                 &s);
+        UnshapeBody(*s.body);
+        return;
+    }
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setCollisionShape(s.shape.get());
+    s.object->setUserPointer(&s.tag);
+    int flags = 0;
+    if (s.trigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (s.body) {
+        s.body->triggers.push_back(&s);
+        s.object->setWorldTransform(Times(CurrentObjectPose(*s.body), s.local));
+        s.object->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        s.object->setWorldTransform(ShapeWorldPose(s));
+    }
+    s.object->setCollisionFlags(flags);
+    world.addCollisionObject(s.object.get());
+    // Static geometry is left out of Bullet's per-step bounds update (it only does that for
+    // awake objects); a static collider whose Transform moves has its bounds taken again
+    // where it is brought in line with the scene.
+    if (!s.body)
+        s.object->setActivationState(ISLAND_SLEEPING);
+}
+
+// Takes a collider out of the world (its record stays).
+void PhysicsWorld::Impl::Unplace(ColliderSlot& s) {
+    if (s.body) {
+        if (!s.object) {
+            std::erase(s.body->solids, &s);
+            UnshapeBody(*s.body);
+        } else {
+            std::erase(s.body->triggers, &s);
+        }
+    }
+    if (s.object) {
+        world.removeCollisionObject(s.object.get());
+        s.object.reset();
+    }
+    s.body = nullptr;
+    s.shape.reset();
+    s.seen.Forget();
+    s.needsPlacing = true;
+}
+
+// ---- bodies -------------------------------------------------------------------------------
+
+// Takes the body's shape apart before a solid collider joins or leaves; Rebuild puts it back.
+void PhysicsWorld::Impl::UnshapeBody(BodySlot& b) {
+    if (b.inWorld) {
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    b.body->setCollisionShape(b.placeholder.get());
+    b.compound.reset();
+    b.shapeDirty = true;
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
+    const btTransform objectPose = b.inWorld ? BodyObjectPose(b) : ObjectPose(b.rb->transform());
+    if (b.inWorld) {
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    b.compound.reset();
+    btCollisionShape* shape = b.placeholder.get();
+    b.offset = btTransform::getIdentity();
+    if (b.solids.size() == 1) {
+        ColliderSlot& s = *b.solids[0];
+        shape = s.shape.get();
+        b.offset = s.local;
+    } else if (b.solids.size() > 1) {
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+        for (ColliderSlot* s : b.solids)
+            b.compound->addChildShape(s->local, s->shape.get());
+        shape = b.compound.get();
+    }
+    b.offsetInverse = b.offset.inverse();
+    b.body->setCollisionShape(shape);
+    RefreshTag(b);
+    b.body->setWorldTransform(Times(objectPose, b.offset));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    b.appliedOnce = false;
+    ApplyFields(b);
+    b.shapeDirty = false;
+    world.addRigidBody(b.body.get());
+    b.inWorld = true;
+    ApplyGravity(b);
+    b.lastBody = b.body->getWorldTransform();
+    b.lastPosition = b.rb->transform().position();
+    b.lastRotation = b.rb->transform().rotation();
+    b.seen.Take(b.rb->transform());
+    PlaceTriggers(b, objectPose);
+}
+
+// Places new colliders and those whose body or hierarchy changed (hierarchy changes are only
+// looked for when `checkHierarchy`: once per step), and rebuilds bodies whose shapes changed.
+void PhysicsWorld::Impl::Flush(bool checkHierarchy) {
+    if (!checkHierarchy && !placementsPending && !attachmentsDirty) {
+        for (auto& b : bodies)
+            if (b->shapeDirty)
+                RebuildBody(*b);
+        return;
+    }
+    for (auto& c : colliders) {
+        ColliderSlot& s = *c;
+        if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
+            continue;
+        if (!s.needsPlacing && NearestBody(s) == s.body) {
+            FillChain(s.chain, s.collider->transform());
+            if (s.body)
+                s.local = ShapeLocalPose(s, *s.body);
+            continue;
+        }
+        Unplace(s);
+        Place(s);
+    }
+    attachmentsDirty = false;
+    placementsPending = false;
+    for (auto& b : bodies)
+        if (b->shapeDirty)
+            RebuildBody(*b);
+}
+
+} // namespace Platform

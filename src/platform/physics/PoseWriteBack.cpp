@@ -1,0 +1,49 @@
+// The fourth part of a step, right after Bullet's world step: dynamic bodies (and kinematic
+// ones that were moved) write their pose to their Transforms, and their triggers follow them.
+// A body whose step went wrong (NaN) goes back to its last good pose, at rest.
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WorldImpl.h"
+
+namespace Platform {
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        btRigidBody& body = *b.body;
+        if (!b.kinematic && (!Finite(body.getWorldTransform().getOrigin()) ||
+                             !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity()))) {
+            // Never let a broken body spread NaN: back to its last good pose, at rest.
+            body.setWorldTransform(b.lastBody);
+            body.setInterpolationWorldTransform(b.lastBody);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        Transform& t = b.rb->transform();
+        if ((!b.kinematic || b.movedThisStep) && !SameTransform(body.getWorldTransform(), b.lastBody)) {
+            const btTransform pose = BodyObjectPose(b);
+            t.SetPosition(V(pose.getOrigin()));
+            if (!b.freezeRotation || b.turnedThisStep)
+                t.SetRotation(Q(pose.getRotation()));
+            b.lastPosition = t.position();
+            b.lastRotation = t.rotation();
+            b.seen.Take(t);
+        }
+        b.lastBody = body.getWorldTransform();
+        b.boundsStale =
+            !b.kinematic && (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
+        if (!b.triggers.empty())
+            PlaceTriggers(b, BodyObjectPose(b));
+    }
+}
+
+// Dynamic bodies write their pose to the Transform after every step, and game code's changes to
+// the Transform win, so the Transform is the body's pose.
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
+
+} // namespace Platform

@@ -1,0 +1,198 @@
+// The first part of a step: colliders and bodies follow the scene. Static colliders and
+// kinematic bodies follow their Transforms, dynamic bodies follow them where game code moved
+// them, and changed fields (shape sizes, trigger flag, layer, mass, freezes) are applied.
+// Records whose hierarchy and fields hold bit for bit since they were last seen are passed
+// over without reading their world values.
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WorldImpl.h"
+
+#include <cmath>
+
+namespace Platform {
+
+void PhysicsWorld::Impl::SyncFromScene() {
+    Flush(true);
+    for (auto& c : colliders) {
+        ColliderSlot& s = *c;
+        // A collider whose fields and hierarchy are as they were when it was last brought
+        // in line needs nothing. A body's own collider moves with its body: only the
+        // scales of its hierarchy count for it.
+        const Transform& ct = s.collider->transform();
+        const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
+        // Static geometry, most of the colliders, asks its Transform whether its world values
+        // were worked out again since (one number) instead of walking its hierarchy.
+        const bool holds =
+            !s.body ? s.seen.WorldHolds(ct) : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
+        if (!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))
+            continue;
+        SyncCollider(s);
+        if (!s.needsPlacing) {
+            if (!s.body)
+                s.seen.TakeWorld(ct);
+            else
+                s.seen.Take(ct);
+            s.seenFields = ShapeFields::Of(*s.collider);
+        }
+    }
+    for (auto& b : bodies)
+        if (b->shapeDirty)
+            RebuildBody(*b);
+    SyncBodies();
+}
+
+// A collider whose fields, layer or scale changed is placed again; true when it was.
+bool PhysicsWorld::Impl::RefreshCollider(ColliderSlot& s) {
+    Collider& c = *s.collider;
+    const int layer = c.gameObject().layer & (Layers::kCount - 1);
+    if (c.isTrigger != s.trigger || layer != s.layer || !(DimsOf(c, c.transform().lossyScale()) == s.dims)) {
+        Unplace(s);
+        Place(s);
+        return true;
+    }
+    if (!c.center.Identical(s.center)) {
+        s.center = c.center;
+        if (s.body) {
+            s.local = ShapeLocalPose(s, *s.body);
+            if (!s.object)
+                UnshapeBody(*s.body);
+        }
+    }
+    return false;
+}
+
+// Brings one collider in line with its fields and its Transform.
+void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
+    if (RefreshCollider(s))
+        return;
+    if (s.body) {
+        if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
+            const Transform& ct = s.collider->transform();
+            if (ct.parent() == &s.body->rb->transform()) {
+                const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
+                           bs = s.body->rb->transform().localScale();
+                const Quat lr = ct.localRotation();
+                if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
+                    bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
+                    lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
+                    lr.w == s.seenLocalRotation.w)
+                    return;
+                s.seenLocalPosition = lp;
+                s.seenLocalScale = ls;
+                s.seenBodyScale = bs;
+                s.seenLocalRotation = lr;
+            }
+            const btTransform local = ShapeLocalPose(s, *s.body);
+            if (!SameTransform(local, s.local)) {
+                s.local = local;
+                if (!s.object)
+                    UnshapeBody(*s.body);
+            }
+        }
+        return;
+    }
+    if (s.needsPlacing)
+        return;
+    const btTransform pose = ShapeWorldPose(s);
+    if (!Finite(pose.getOrigin()) || SameTransform(pose, s.object->getWorldTransform()))
+        return;
+    s.object->setWorldTransform(pose);
+    world.updateSingleAabb(s.object.get());
+}
+
+// Bodies follow their fields, and their Transforms where game code moved them.
+void PhysicsWorld::Impl::SyncBodies() {
+    for (auto& bp : bodies) {
+        BodySlot& b = *bp;
+        ApplyFields(b);
+        const Transform& t = b.rb->transform();
+        // Unchanged local values up the hierarchy give the pose last read from it.
+        if (!b.kinematic && b.seen.PoseHolds(t))
+            continue;
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (b.kinematic || !p.Identical(b.lastPosition) ||
+            !(q.x == b.lastRotation.x && q.y == b.lastRotation.y && q.z == b.lastRotation.z &&
+              q.w == b.lastRotation.w)) {
+            if (!p.IsFinite() || !Finite(q)) {
+                // Game code gave a broken pose: the body keeps its own and puts it back.
+                const btTransform pose = BodyObjectPose(b);
+                b.rb->transform().SetPosition(V(pose.getOrigin()));
+                b.rb->transform().SetRotation(Q(pose.getRotation()));
+                b.lastPosition = b.rb->transform().position();
+                b.lastRotation = b.rb->transform().rotation();
+            } else {
+                btTransform x;
+                x.setOrigin(Bt(p));
+                x.setRotation(Bt(q));
+                b.body->setWorldTransform(Times(x, b.offset));
+                if (!b.kinematic)
+                    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+                b.lastPosition = p;
+                b.lastRotation = q;
+            }
+        }
+        b.seen.Take(t);
+    }
+}
+
+void PhysicsWorld::Impl::ApplyGravity(BodySlot& b) {
+    btRigidBody& body = *b.body;
+    if (b.gravity && !b.kinematic) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(Bt(gravity));
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+// Brings the body in line with its component's fields.
+void PhysicsWorld::Impl::ApplyFields(BodySlot& b) {
+    const Rigidbody& rb = *b.rb;
+    const float mass = rb.mass > 0 && std::isfinite(rb.mass) ? rb.mass : (b.mass > 0 ? b.mass : 1.0f);
+    const bool changed = !b.appliedOnce || mass != b.mass || rb.isKinematic != b.kinematic ||
+                         rb.useGravity != b.gravity || rb.freezePositionY != b.freezeY ||
+                         rb.freezeRotation != b.freezeRotation;
+    if (!changed)
+        return;
+    const bool gravityChanged = !b.appliedOnce || rb.useGravity != b.gravity || rb.isKinematic != b.kinematic;
+    b.mass = mass;
+    b.kinematic = rb.isKinematic;
+    b.gravity = rb.useGravity;
+    b.freezeY = rb.freezePositionY;
+    b.freezeRotation = rb.freezeRotation;
+    b.appliedOnce = true;
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.solids.empty())
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+    }
+    body.setCollisionFlags(flags);
+    body.updateInertiaTensor();
+    body.setLinearFactor(btVector3(1, b.freezeY ? 0 : 1, 1));
+    body.setAngularFactor(b.freezeRotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+    if (b.freezeRotation)
+        body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    else
+        body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    if (b.freezeY) {
+        btVector3 v = body.getLinearVelocity();
+        v.setY(0);
+        body.setLinearVelocity(v);
+    }
+    if (b.freezeRotation)
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setActivationState(DISABLE_DEACTIVATION);
+    if (gravityChanged && b.inWorld)
+        ApplyGravity(b);
+}
+
+} // namespace Platform

@@ -1,0 +1,143 @@
+#pragma once
+// The physics world's records of colliders and bodies, and the tags that tell what a Bullet
+// collision object stands for (internal to the physics folder). A record is made when its
+// component is enabled and dropped when it is disabled or destroyed; the component keeps a
+// pointer to it (its slot) meanwhile.
+//
+// Layout of the simulated world:
+//   - a static collider (no body above it) is one static collision object placed at its shape's
+//     centre;
+//   - a Rigidbody is one btRigidBody; its solid colliders are its shape (a single shape with the
+//     body frame at the shape's centre, or a compound of several), so pairs between them never
+//     meet;
+//   - a trigger volume is always a collision object of its own without contact response; one
+//     that belongs to a body follows the body's pose (before and after every step).
+#include "platform/core/Transform.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/ChainSnapshot.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeDims.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Platform {
+class Rigidbody;
+}
+
+namespace Platform::PhysicsDetail {
+
+struct BodySlot;
+struct ColliderSlot;
+
+// What a Bullet collision object (its user pointer) stands for.
+struct ObjectTag {
+    ColliderSlot* collider = nullptr; // a collider's own object
+    BodySlot* body = nullptr;         // a body's object
+    BodySlot* owner = nullptr;        // the body the object belongs to (itself, or a trigger's body)
+    std::uint32_t layers = 0;         // layers of the colliders it carries (0: meets nothing)
+    std::uint32_t meets = 0;          // layers those colliders meet
+};
+
+inline ObjectTag* TagOf(const btCollisionObject* o) {
+    return static_cast<ObjectTag*>(o->getUserPointer());
+}
+
+// The fields of a collider that its Bullet shape and placement are made from.
+struct ShapeFields {
+    Vec3 center{}, size{};
+    float radius = 0, height = 0;
+    int direction = 0, layer = -1;
+    bool trigger = false;
+    static ShapeFields Of(const Collider& c) {
+        ShapeFields f;
+        f.center = c.center;
+        f.trigger = c.isTrigger;
+        f.layer = c.gameObject().layer;
+        switch (c.kind()) {
+        case Collider::Kind::Box:
+            f.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Kind::Sphere:
+            f.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case Collider::Kind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            f.radius = cap.radius;
+            f.height = cap.height;
+            f.direction = cap.direction;
+            break;
+        }
+        }
+        return f;
+    }
+    bool SameAs(const ShapeFields& o) const {
+        return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
+               SameBits(height, o.height) && direction == o.direction && layer == o.layer &&
+               trigger == o.trigger;
+    }
+};
+
+// The world's record of one enabled collider.
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    std::uint32_t serial = 0;
+    bool trigger = false;
+    int layer = 0;
+    ShapeDims dims;
+    Vec3 center{};
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object; // own object (static, or a trigger)
+    ObjectTag tag;
+    BodySlot* body = nullptr;
+    btTransform local = btTransform::getIdentity(); // shape pose in its body's object frame
+    std::vector<const Transform*> chain;            // the hierarchy this slot was placed under
+    // For a collider on a direct child of its body's object: the child's local values that
+    // `local` was computed from.
+    Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
+    Quat seenLocalRotation{};
+    bool needsPlacing = true;
+    // The hierarchy and the shape fields as SyncFromScene last brought the slot in line with
+    // them: while they hold, it has nothing to do for this collider.
+    ChainSnapshot seen;
+    ShapeFields seenFields;
+};
+
+struct BodySlot {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btSphereShape> placeholder; // shape while the body has no solid collider
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderSlot*> solids; // by serial
+    std::vector<ColliderSlot*> triggers;
+    ObjectTag tag;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    btTransform offset = btTransform::getIdentity(); // body frame in the object's frame
+    btTransform offsetInverse = btTransform::getIdentity();
+    btTransform lastBody = btTransform::getIdentity();
+    Vec3 lastPosition{};
+    Quat lastRotation{};
+    ChainSnapshot seen; // the hierarchy when lastPosition and lastRotation were read from it
+    bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
+    bool boundsStale = false; // the step's integration moved it after its bounds were taken
+    Vec3 moveTarget{};
+    Quat turnTarget{};
+    // Applied values of the component's fields.
+    float mass = -1;
+    bool kinematic = false, gravity = true, freezeY = false, freezeRotation = false;
+    bool appliedOnce = false;
+    PhysicsWorld::Impl* world = nullptr;
+};
+
+// The body record behind a Rigidbody's slot.
+inline BodySlot* SlotOf(const void* slot) {
+    return static_cast<BodySlot*>(const_cast<void*>(slot));
+}
+
+} // namespace Platform::PhysicsDetail
