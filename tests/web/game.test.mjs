@@ -232,3 +232,23 @@ test('after the first visit the game starts without a network', async (t) => {
   assert.ok(['Tutorial', 'Main', 'Entry'].includes(r.scene), r.scene);
   await page.setOfflineMode(false);
 });
+
+test('the drawing follows the phone turned to landscape and back', async (t) => {
+  const context = await served.browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await phonePage(context);
+  await openGame(page, served.origin);
+  const drawn = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const waitDrawn = (size) => page.waitForFunction((w, h) => {
+    const c = document.getElementById('canvas');
+    return c.width === w && c.height === h;
+  }, { timeout: 20_000 }, ...size).catch(async () => assert.fail(`drawn at ${await drawn()} instead of ${size}`));
+  await waitDrawn([1170, 2532]);
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+  await waitDrawn([2532, 1170]);
+  await page.setViewport(PHONE);
+  await waitDrawn([1170, 2532]);
+  // Still running after the turns.
+  const frames = (await report(page)).frames;
+  await waitForReport(page, (r) => r.frames > frames, { what: 'frames after the turn', timeout: 20_000 });
+});
