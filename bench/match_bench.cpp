@@ -1,10 +1,13 @@
 // Whole-match figures, headless (no rendering): simulation time per frame of the main scene in
 // steady autopilot play and of a stress scene (the main map with many contestants, big crowds
 // and many buildings, made in code from the main scene), the share of it spent in the physics
-// module's step, heap allocations per frame, and the wall time of a whole 180 s autopilot match.
+// module's step, heap allocations per frame, the wall time of a whole 180 s autopilot match, and
+// the floor beside them: Bullet alone stepping the main scene's world (bench/BulletReplay.h).
 #include "AllocationCounter.h"
+#include "BulletReplay.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineModule.h"
@@ -66,9 +69,11 @@ public:
         const auto t0 = Clock::now();
         inner_.OnPhysicsStep(dt);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++steps;
     }
     void OnRender() override { inner_.OnRender(); }
     double seconds = 0;
+    long long steps = 0;
 
 private:
     Platform::EngineModule& inner_;
@@ -201,6 +206,8 @@ struct Run {
         Platform::LaunchOptions::Set(options);
         Platform::LaunchOptions::ClearExitRequest();
         Platform::Random::InitState(seed);
+        // As the program's headless runs: bones are written only where game code reads them.
+        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::WhenRead);
         modules = Platform::ModuleRegistry::CreateAll({.headless = true});
         for (auto& m : modules) {
             if (dynamic_cast<Platform::PhysicsWorld*>(m.get())) {
@@ -222,6 +229,7 @@ struct Run {
         Platform::LaunchOptions::ClearExitRequest();
         Platform::Input::Reset();
         Platform::SettingsStore::SetCurrent(nullptr);
+        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::EveryFrame);
     }
     bool ResultShown() const {
         const GameManager* g = GameManager::instance.Get();
@@ -295,6 +303,66 @@ void BM_MainSteadyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
+// The main scene's simulation per frame against Bullet alone stepping the same world (the floor):
+// one seeded match records its Bullet world over the measured frames, and a second match with the
+// same seed, which plays the same frames, is measured in turns of a second with the replay of the
+// same second, so both see the same machine. "overBulletAlone" is the game's whole frame over
+// Bullet alone; "bulletStepOverBulletAlone" is the game's own Bullet step over it.
+void BM_MainAgainstBulletAlone(benchmark::State& state) {
+    constexpr int kWarmup = 60 * 30, kFrames = 60 * 60, kTurn = 60;
+    for (auto _ : state) {
+        std::unique_ptr<BulletReplay::Recorder> recorder;
+        std::vector<int> stepsByFrame; // steps recorded before each frame, and after the last
+        {
+            Run recording("Main", true);
+            if (!recording.loaded) {
+                state.SkipWithError(recording.engine.lastLoadError().c_str());
+                return;
+            }
+            for (int i = 0; i < kWarmup; ++i)
+                recording.engine.Tick(kFrame);
+            recorder = std::make_unique<BulletReplay::Recorder>(*Platform::PhysicsWorld::Current());
+            for (int i = 0; i < kFrames; ++i) {
+                stepsByFrame.push_back(static_cast<int>(recorder->steps.size()));
+                recording.engine.Tick(kFrame);
+            }
+            stepsByFrame.push_back(static_cast<int>(recorder->steps.size()));
+            recorder->Stop();
+        }
+        BulletReplay::Replay replay(*recorder);
+        Run run("Main", true);
+        for (int i = 0; i < kWarmup; ++i)
+            run.engine.Tick(kFrame);
+        const Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current();
+        const double bulletBefore = world->BulletStepSeconds();
+        const long long stepsBefore = run.physics->steps;
+        double game = 0, alone = 0;
+        for (int turn = 0; turn < kFrames; turn += kTurn) {
+            const auto t0 = Clock::now();
+            for (int i = turn; i < turn + kTurn; ++i)
+                run.engine.Tick(kFrame);
+            game += std::chrono::duration<double>(Clock::now() - t0).count();
+            for (int k = stepsByFrame[static_cast<std::size_t>(turn)];
+                 k < stepsByFrame[static_cast<std::size_t>(turn + kTurn)]; ++k) {
+                replay.Prepare(k);
+                const auto t1 = Clock::now();
+                replay.Step(k);
+                alone += std::chrono::duration<double>(Clock::now() - t1).count();
+            }
+        }
+        const double bullet = world->BulletStepSeconds() - bulletBefore;
+        state.counters["usPerFrame"] = 1e6 * game / kFrames;
+        state.counters["bulletAloneUsPerFrame"] = 1e6 * alone / kFrames;
+        state.counters["overBulletAlone"] = game / alone;
+        state.counters["bulletStepOverBulletAlone"] = bullet / alone;
+        // The second match must have stepped its world as often as the recorded one.
+        state.counters["stepsRecorded"] = static_cast<double>(recorder->steps.size());
+        state.counters["stepsPlayed"] = static_cast<double>(run.physics->steps - stepsBefore);
+        state.counters["bulletObjects"] = replay.ObjectCount();
+    }
+}
+BENCHMARK(BM_MainAgainstBulletAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_StressFrame(benchmark::State& state) {
     const int contestants = static_cast<int>(state.range(0));
     constexpr int kCrowd = 40, kBuildings = 60;
@@ -316,9 +384,10 @@ BENCHMARK(BM_StressFrame)->Arg(4)->Arg(16)->Iterations(600)->Unit(benchmark::kMi
 // contact hooks it calls back into, about an eighth of it): the part of the match's wall time that
 // only fewer or cheaper collision objects and contacts can lower.
 void BM_WholeAutopilotMatch(benchmark::State& state) {
-    double bulletSeconds = 0;
+    double bulletSeconds = 0, matchSeconds = 0, gameSeconds = 0;
     long long matches = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         Run run("Main", true);
         if (!run.loaded) {
             state.SkipWithError(run.engine.lastLoadError().c_str());
@@ -329,14 +398,21 @@ void BM_WholeAutopilotMatch(benchmark::State& state) {
             run.engine.Tick(kFrame);
             ++frames;
         }
+        matchSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        gameSeconds += frames * kFrame;
         if (const Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current())
             bulletSeconds += world->BulletStepSeconds();
         ++matches;
         state.counters["frames"] = frames;
         state.counters["gameSeconds"] = frames * kFrame;
     }
-    if (matches > 0)
+    if (matches > 0) {
         state.counters["bulletStepSecondsPerMatch"] = bulletSeconds / static_cast<double>(matches);
+        // The whole match (loading included, the scene's teardown left out) over its Bullet steps, and
+        // how many times faster than real time it plays.
+        state.counters["overBulletStep"] = matchSeconds / bulletSeconds;
+        state.counters["timesRealTime"] = gameSeconds / matchSeconds;
+    }
 }
 BENCHMARK(BM_WholeAutopilotMatch)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "ammo/BulletThrower.h"
 
 #include "ammo/PaintBullet.h"
+#include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/Floor.h"
@@ -24,6 +25,7 @@ void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
         // Making a copy and setting it up (its material instance is made on first use) is object
         // creation; allocation measurements count it apart.
         Platform::ObjectLifecycle::Scope making;
+        HoldPoses(true);
         Platform::Transform* holder = bulletHolder ? &bulletHolder->transform() : &transform();
         Platform::GameObject* copy = Platform::Instantiate(*prefabs->bullet, holder);
         // Hidden in the hand, moving with it, until the release.
@@ -45,13 +47,18 @@ void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
 void BulletThrower::Shoot() {
     // Only a pending throw is released: after an abort, before any throw, or a second release
     // of the same throw, nothing happens (the paint of one throw is spent once).
-    if (aborted || !bullet || !goingToShoot)
+    if (aborted || !bullet || !goingToShoot) {
+        if (!bullet)
+            HoldPoses(false);
         return;
+    }
     Platform::Transform& t = bullet->transform();
     t.SetLocalPosition(Platform::Vec3::Zero());
     t.SetLocalScale(Platform::Vec3::One());
     const Platform::Vec3 dir = (targetPos - t.position()).Normalized();
     bullet->ShootBullet(dir, speed);
+    HoldPoses(false);
+    Feedback::GameSounds::Thrown(bullet->ContestantIndex(), t.position());
     targetFloor = nullptr;
     goingToShoot = false;
     if (ragdoll)
@@ -69,6 +76,22 @@ void BulletThrower::Abort() {
 void BulletThrower::DiscardUnthrownBullet() {
     if (bullet && !bullet->CanHit())
         Platform::Destroy(&bullet->gameObject());
+    HoldPoses(false);
+}
+
+void BulletThrower::HoldPoses(bool hold) {
+    if (hold == holdingPoses_)
+        return;
+    holdingPoses_ = hold;
+    if (hold) {
+        posedAnimator_ = GetComponent<Platform::Animator>();
+        if (Platform::Animator* a = posedAnimator_.Get())
+            a->AddPoseReader();
+    } else {
+        if (Platform::Animator* a = posedAnimator_.Get())
+            a->RemovePoseReader();
+        posedAnimator_ = nullptr;
+    }
 }
 
 TT_COMPONENT(BulletThrower) {

@@ -2,6 +2,7 @@
 // Sits on every character's object, beside its animator: arms one paint bullet at a time in the
 // character's hand, throws it when the throwing animation reaches its release point (the clip
 // calls the operation "Shoot"), and can abort a throw whose bullet has not left the hand.
+#include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -45,7 +46,14 @@ public:
     // Cancels a throw whose bullet is still in the hand and gives the floor its claim back.
     void Abort();
 
+    void OnDestroy() override { HoldPoses(false); }
+
 private:
     // Removes a bullet that was armed and will never be thrown.
     void DiscardUnthrownBullet();
+    // While a bullet waits in the hand, the physics and the release read the hand every frame,
+    // so the character's animator writes its pose every frame.
+    void HoldPoses(bool hold);
+    Platform::Ref<Platform::Animator> posedAnimator_;
+    bool holdingPoses_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ammo/PaintAmmo.h"
 
+#include "platform/animation/Animator.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/RgbaF.h"
@@ -21,6 +22,9 @@ void PaintAmmo::GetCollected(Platform::Transform& target, Platform::InlineFuncti
     collected_ = true;
     if (ammoCollider)
         ammoCollider->SetEnabled(false);
+    // The collect point sits on the character's bones: their pose must be written before the
+    // pickup takes its place below them.
+    Platform::Animator::PoseAbove(target);
     transform().SetParent(&target, true);
     StartRoutine(CollectAnimationAndDestroy(Platform::Vec3::Zero(), std::move(callback)));
 }

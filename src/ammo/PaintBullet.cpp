@@ -1,5 +1,7 @@
 #include "ammo/PaintBullet.h"
 
+#include "feedback/GameSounds.h"
+
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/Floor.h"
@@ -55,6 +57,7 @@ void PaintBullet::OnTriggerExit(Platform::Collider& other) {
 void PaintBullet::HitTarget() {
     if (tapticEnabled)
         Platform::Haptics::LightImpact();
+    Feedback::GameSounds::FloorHit(contestantIndex_, transform().position());
     target->OnAmmoHit(contestantIndex_);
     hit = true;
     DestroyAnimation();

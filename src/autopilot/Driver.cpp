@@ -2,20 +2,18 @@
 
 #include "ammo/PaintAmmo.h"
 #include "ammo/PaintAmmoSpawner.h"
+#include "autopilot/SceneScan.h"
 #include "contestants/ContestantManager.h"
 #include "contestants/Player.h"
 #include "control/PlayerMotor.h"
 #include "map/Building.h"
 #include "map/MapManager.h"
 #include "match/GameManager.h"
-#include "match/StartPanel.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/Ui.h"
-#include "platform/ui/UiModule.h"
 #include "presentation/LosePanel.h"
 #include "ragdolls/Ragdoll.h"
 
@@ -36,48 +34,6 @@ using Platform::Vec2;
 using Platform::Vec3;
 
 namespace {
-
-// Operations of the controls the autopilot presses: the start control and the tutorial's
-// continue control. Restart controls are left alone, so a run ends on its result.
-bool IsStartOrContinue(const Platform::Button& button, bool& isContinue) {
-    for (const Platform::OperationRef& op : button.onClick) {
-        if (op.operation == "StartGame" || op.operation == "OnContinueButton") {
-            isContinue = op.operation == "OnContinueButton";
-            return true;
-        }
-    }
-    return false;
-}
-
-// The shown and enabled components of type T in the scene. One list a type, refilled each call
-// (no allocation once it has grown): it holds until the next call for the same type.
-template <class T> const std::vector<T*>& ShownInScene() {
-    static std::vector<T*> found;
-    found.clear();
-    Platform::Engine* engine = Platform::Engine::TryCurrent();
-    if (!engine)
-        return found;
-    for (Platform::Transform* root : engine->scene().roots())
-        if (root->gameObject().activeSelf())
-            root->gameObject().GetComponentsInChildren<T>(found, false);
-    std::erase_if(found, [](T* t) { return !t->isActiveAndEnabled(); });
-    return found;
-}
-
-// Controls on screen: those of the interface's layout (every shown object below an enabled
-// canvas), which is far smaller than the scene. Without an interface module the scene is walked.
-template <class T> void ShownOnScreen(std::vector<T*>& found) {
-    found.clear();
-    Platform::UiModule* ui = Platform::UiModule::Current();
-    if (!ui) {
-        found = ShownInScene<T>();
-        return;
-    }
-    ui->Layout(); // the node list is only valid right after a layout
-    for (const Platform::UiModule::Node& n : ui->nodes())
-        if (T* t = n.object->GetComponent<T>(); t && t->isActiveAndEnabled())
-            found.push_back(t);
-}
 
 Vec3 Flat(Vec3 v) {
     return {v.x, 0.0f, v.z};
@@ -132,7 +88,7 @@ const char* GoalName(Driver::Goal g) {
 
 Driver::Driver() : Driver(Tuning{}) {}
 
-Driver::Driver(Tuning tuning) : tuning_(tuning) {}
+Driver::Driver(Tuning tuning) : tuning_(tuning), presser_(tuning.pressDelay, tuning.replanInterval) {}
 
 Vec2 Driver::WorldToStick(Vec3 d, float cameraRotationYDeg) {
     const Vec3 flat = Flat(d).Normalized();
@@ -152,7 +108,7 @@ void Driver::Step(float dt) {
     if (!sceneKnown_ || engine->sceneName() != scene_)
         OnSceneChanged(engine->sceneName());
     WatchResult(dt);
-    PressControls(dt);
+    presser_.Step(dt);
     Steer(dt);
 }
 
@@ -160,9 +116,7 @@ void Driver::OnSceneChanged(const std::string& name) {
     scene_ = name;
     sceneKnown_ = true;
     scenesSeen_.push_back(name);
-    controlShownFor_ = 0;
-    controlSeen_ = false;
-    sinceScan_ = 1e9f;
+    presser_.Reset();
     result_.clear();
     resultShownFor_ = 0;
     goal_ = Goal::None;
@@ -190,50 +144,6 @@ void Driver::WatchResult(float dt) {
         runEnded_ = true;
         if (tuning_.endRunAtResult)
             Platform::LaunchOptions::RequestExit();
-    }
-}
-
-void Driver::PressControls(float dt) {
-    sinceScan_ += dt;
-    if (controlSeen_)
-        controlShownFor_ += dt;
-    if (sinceScan_ < tuning_.replanInterval)
-        return;
-    sinceScan_ = 0;
-
-    Platform::Button* control = nullptr;
-    bool isContinue = false;
-    ShownOnScreen(buttons_);
-    for (Platform::Button* b : buttons_) {
-        bool cont = false;
-        if (b->interactable && IsStartOrContinue(*b, cont)) {
-            control = b;
-            isContinue = cont;
-            break;
-        }
-    }
-    UI::StartPanel* panel = nullptr;
-    if (!control) {
-        // A start panel without a bound control of its own is started directly.
-        ShownOnScreen(panels_);
-        panel = panels_.empty() ? nullptr : panels_.front();
-    }
-    if (!control && !panel) {
-        controlSeen_ = false;
-        controlShownFor_ = 0;
-        return;
-    }
-    controlSeen_ = true;
-    if (controlShownFor_ < tuning_.pressDelay)
-        return;
-    controlSeen_ = false;
-    controlShownFor_ = 0;
-    if (control) {
-        if (control->Click())
-            ++(isContinue ? continuePresses_ : startPresses_);
-    } else {
-        panel->StartGame();
-        ++startPresses_;
     }
 }
 
@@ -297,7 +207,7 @@ void Driver::Steer(float dt) {
         stuckAnchor_ = here;
         stuckClock_ = 0;
     }
-    Vec3 direction = Flat(NextWaypoint(here, goalPoint_, replanned) - here).Normalized();
+    Vec3 direction = Flat(path_.NextWaypoint(here, goalPoint_, replanned) - here).Normalized();
     if (dodgeFor_ > 0) {
         dodgeFor_ -= dt;
         direction = Vec3{direction.z * dodgeSign_, 0, -direction.x * dodgeSign_} + direction * 0.3f;
@@ -416,26 +326,11 @@ void Driver::ChooseGoal(Player& player) {
     goalPoint_ = centre + side * (std::max(best->shootingRange, 4.0f) * 0.65f);
 }
 
-Vec3 Driver::NextWaypoint(Vec3 from, Vec3 to, bool replan) {
-    // The path is worked out with each plan (a few times a second) and when the goal moves; in
-    // between the leader follows the corners of the last one, passing each within half a metre.
-    if (replan || !(to == pathGoal_) || path_.status() == Platform::NavMeshPathStatus::Invalid) {
-        pathGoal_ = to;
-        nextCorner_ = 0;
-        if (Platform::NavMesh::CalculatePath(from, to, Platform::NavMesh::kAllAreas, path_) ==
-            Platform::NavMeshPathStatus::Invalid)
-            return to;
-    }
-    while (nextCorner_ < path_.cornerCount() && FlatDistance(from, path_.corner(nextCorner_)) <= 0.5f)
-        ++nextCorner_;
-    return nextCorner_ < path_.cornerCount() ? path_.corner(nextCorner_) : to;
-}
-
 nlohmann::json Driver::Describe() const {
     nlohmann::json j = nlohmann::json::object();
     j["scenes"] = scenesSeen_;
-    j["startPresses"] = startPresses_;
-    j["continuePresses"] = continuePresses_;
+    j["startPresses"] = presser_.StartPresses();
+    j["continuePresses"] = presser_.ContinuePresses();
     j["goal"] = GoalName(goal_);
     j["runEnded"] = runEnded_;
     return j;

@@ -8,10 +8,14 @@
 //
 // Step() is called once a frame, before the frame's updates (the autopilot module does so in
 // the input step), so the joystick value it sets is read by this frame's player motor.
+//
+// The driver watches for the result and chooses where to go; pressing controls is its
+// ControlPresser's part, and walking a path its PathFollower's.
+#include "autopilot/ControlPresser.h"
+#include "autopilot/PathFollower.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
-#include "platform/navigation/NavMesh.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,12 +23,8 @@
 #include <vector>
 
 namespace Platform {
-class Button;
 class Joystick;
 } // namespace Platform
-namespace UI {
-class StartPanel;
-}
 namespace Gameplay::MapBase {
 class PaintAmmoSpawner;
 }
@@ -68,8 +68,8 @@ public:
 
     // What it has done so far.
     const std::vector<std::string>& ScenesSeen() const { return scenesSeen_; }
-    int StartPresses() const { return startPresses_; }
-    int ContinuePresses() const { return continuePresses_; }
+    int StartPresses() const { return presser_.StartPresses(); }
+    int ContinuePresses() const { return presser_.ContinuePresses(); }
     // "win" or "lose" once a result panel has been shown in the current scene, else empty.
     const std::string& Result() const { return result_; }
     bool RunEnded() const { return runEnded_; }
@@ -83,25 +83,18 @@ public:
 
 private:
     void OnSceneChanged(const std::string& name);
-    void PressControls(float dt);
     void WatchResult(float dt);
     void Steer(float dt);
     void ChooseGoal(Gameplay::ContestantBase::Player& player);
     // Fills pickups_ with the shown pickups.
     void FindPickups();
-    // The corner of the path towards `to` to head for; `replan` works the path out again.
-    Platform::Vec3 NextWaypoint(Platform::Vec3 from, Platform::Vec3 to, bool replan);
     void SetStick(Platform::Joystick* joystick, Platform::Vec2 value);
 
     Tuning tuning_;
     std::string scene_;
     bool sceneKnown_ = false;
     std::vector<std::string> scenesSeen_;
-    int startPresses_ = 0;
-    int continuePresses_ = 0;
-    float controlShownFor_ = 0;
-    bool controlSeen_ = false;
-    float sinceScan_ = 1e9f;
+    ControlPresser presser_;
     std::string result_;
     float resultShownFor_ = 0;
     bool runEnded_ = false;
@@ -118,12 +111,8 @@ private:
     float dodgeSign_ = 1;
     Platform::Vec2 stick_{};
     Platform::Ref<Platform::Joystick> joystick_;
-    Platform::NavMeshPath path_;
-    Platform::Vec3 pathGoal_{};
-    int nextCorner_ = 0; // the first corner of path_ not yet passed
-    // Reused lists of the last scan.
-    std::vector<Platform::Button*> buttons_;
-    std::vector<UI::StartPanel*> panels_;
+    PathFollower path_;
+    // Reused list of the last scan for pickups.
     std::vector<Gameplay::Shooting::PaintAmmo*> pickups_;
     Platform::Ref<Gameplay::MapBase::PaintAmmoSpawner> spawner_;
 };

@@ -1,5 +1,8 @@
 #include "contestants/Contestant.h"
 
+#include "feedback/FloatingTexts.h"
+#include "feedback/GameSounds.h"
+
 #include "ammo/PaintAmmo.h"
 #include "contestants/AmmoDistributor.h"
 #include "control/FollowersMotor.h"
@@ -59,6 +62,7 @@ void Contestant::OnPaintAmmoCollected(Shooting::PaintAmmo& paintAmmo,
                                       RagdollBase::Ragdoll& collectorRagdoll) {
     if (ammoDistributor)
         ammoDistributor->DistributeAmmo(paintAmmo, collectorRagdoll);
+    Feedback::GameSounds::PaintCollected(*this, collectorRagdoll.transform().position());
     if (!AmmoCollected.Empty())
         AmmoCollected(*this);
 }
@@ -72,6 +76,8 @@ void Contestant::AddRagdoll(RagdollBase::FollowerRagdoll& ragdoll) {
         ammoDistributor->AddRagdoll(ragdoll);
     if (ragdollsParent)
         ragdoll.transform().SetParent(&ragdollsParent->transform(), true);
+    Feedback::GameSounds::Joined(contestantIndex, ragdoll.transform().position());
+    Feedback::FloatingTexts::Joined(*this);
 }
 
 void Contestant::CaptureBuildingRagdolls(

@@ -2,6 +2,7 @@
 
 #include "contestants/Contestant.h"
 #include "contestants/ContestantManager.h"
+#include "feedback/GameSounds.h"
 #include "libraries/PrefabLibrary.h"
 #include "map/BuildingCreator.h"
 #include "map/Flag.h"
@@ -10,7 +11,11 @@
 #include "match/TutorialManager.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/ObjectLifecycle.h"
+#include "platform/physics/Collider.h"
 #include "ragdolls/FollowerRagdoll.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Gameplay::MapBase::Buildings {
 
@@ -23,6 +28,10 @@ void Building::Initialize() {
         floor->Prepare(*this);
     const int crowd = BuildingCreator::GetRagdollCount(static_cast<int>(floors_.size()));
     neutralRagdolls = ragdollCreator->CreateNeutralRagdolls(topFloor->transform(), crowd);
+    const float footprint = FootprintRadius();
+    for (const auto& ragdoll : neutralRagdolls)
+        if (ragdoll)
+            ragdoll->WaitOnRoof(topFloor->transform(), footprint);
     // The roof runs these in this order: capture first, then the one-time hand-over.
     Platform::Ref<Building> self(this);
     topFloor->onAmmoHit.Subscribe([self](int c) {
@@ -34,6 +43,25 @@ void Building::Initialize() {
             self->ReleaseRagdolls(c);
     });
     buildingFader = std::make_unique<BuildingFader>(*this);
+}
+
+float Building::FootprintRadius() const {
+    // The floors turn against each other, so the circle around the roof's centre through the
+    // farthest corner of any floor holds the whole building.
+    const Platform::Vec3 axis = topFloor ? topFloor->transform().position() : transform().position();
+    float radius = 0.0f;
+    for (const auto& floor : floors_) {
+        const auto* box = floor ? floor->gameObject().GetComponent<Platform::BoxCollider>() : nullptr;
+        if (!box)
+            continue;
+        const Platform::Transform& t = floor->transform();
+        const Platform::Vec3 s = t.lossyScale();
+        const float halfX = 0.5f * std::fabs(box->size.x * s.x), halfZ = 0.5f * std::fabs(box->size.z * s.z);
+        const Platform::Vec3 centre = t.TransformPoint(box->center);
+        const float offset = std::hypot(centre.x - axis.x, centre.z - axis.z);
+        radius = std::max(radius, offset + std::hypot(halfX, halfZ));
+    }
+    return radius;
 }
 
 std::vector<Platform::Ref<Floor>> Building::GetAvailableFloors(int contestantIndex) const {
@@ -83,6 +111,7 @@ void Building::CreateFlag(int contestantIndex) {
     copy->transform().SetLocalPosition({0, 13, 0});
     Flag* newflag = copy->GetComponent<Flag>();
     newflag->Prepare(contestantIndex);
+    Feedback::GameSounds::FlagPlanted(contestantIndex, topFloor->transform().position());
     Platform::Ref<Building> self(this);
     Platform::Ref<Flag> landed(newflag);
     newflag->Fall({0, 1, 0}, 0.3f, 0.3f, [self, landed] {

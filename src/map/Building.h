@@ -63,6 +63,10 @@ public:
     Flag* CurrentFlag() const;
     const BuildingFader* Fader() const { return buildingFader.get(); }
 
+    // Radius around the roof's centre, in world units, of the circle that holds every floor
+    // (after Initialize); released characters jump clear of it.
+    float FootprintRadius() const;
+
 private:
     void ReleaseRagdolls(int contestantIndex);
     void CreateFlag(int contestantIndex);

@@ -1,5 +1,7 @@
 #include "map/Floor.h"
 
+#include "feedback/FloatingTexts.h"
+#include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "map/Building.h"
 #include "map/FloorAnimation.h"
@@ -28,6 +30,10 @@ void Floor::OnAmmoHit(int ammoContestantIndex) {
         onAmmoHit(contestantIndex);
     if (!onFloorCaptured.Empty())
         onFloorCaptured(coloredContestanIndex, ammoContestantIndex);
+    if (coloredContestanIndex != ammoContestantIndex) {
+        Feedback::GameSounds::FloorCaptured(ammoContestantIndex, transform().position());
+        Feedback::FloatingTexts::FloorCaptured(ammoContestantIndex, transform().position());
+    }
     coloredContestanIndex = contestantIndex;
 }
 

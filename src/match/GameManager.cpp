@@ -79,6 +79,8 @@ void GameManager::OpenLosePanel(int rank) {
         return;
     if (losePanel->text)
         losePanel->text->text = LoseMessage(rank);
+    if (leaderboardPanel)
+        losePanel->ShowMargin(leaderboardPanel->GetPlayerMarginBehindLeader());
     losePanel->gameObject().SetActive(true);
 }
 

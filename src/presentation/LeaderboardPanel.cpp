@@ -126,6 +126,18 @@ int LeaderboardPanel::GetPlayerRank() const {
     return 1;
 }
 
+float LeaderboardPanel::GetPlayerMarginBehindLeader() const {
+    float best = 0.0f;
+    float player = -1.0f;
+    for (const auto& ref : contestantRanks)
+        if (const ContestantRank* row = ref.Get()) {
+            best = std::max(best, row->score());
+            if (row->contestantIndex() == 0)
+                player = row->score();
+        }
+    return player < 0.0f ? 0.0f : best - player;
+}
+
 } // namespace UI::Leaderboard
 
 TT_COMPONENT(UI::Leaderboard::LeaderboardPanel) {

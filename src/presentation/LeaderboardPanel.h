@@ -35,6 +35,9 @@ public:
 
     // The player's 1-based rank after the last update; 1 when the player has no row.
     int GetPlayerRank() const;
+    // How many percentage points of all floors the player trails the leader by, after the last
+    // update (0 when the player leads or has no row).
+    float GetPlayerMarginBehindLeader() const;
 
 private:
     void Initialize();

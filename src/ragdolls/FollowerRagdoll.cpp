@@ -4,6 +4,7 @@
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -17,6 +18,12 @@ namespace {
 
 // The top of an arc stays at least this far above the start and above the landing height.
 constexpr float kMinArcClearance = 0.5f;
+// Room kept between a falling character's side and the building, beyond its own radius.
+constexpr float kBuildingSlack = 0.25f;
+// The character's radius when it has no capsule of its own.
+constexpr float kDefaultRadius = 0.5f;
+// A target this close to the building's axis gives no way out of its own.
+constexpr float kOnAxis = 0.25f;
 
 } // namespace
 
@@ -41,8 +48,8 @@ void FollowerRagdoll::LaunchTowards(Platform::Vec3 target, float heigth) {
         rb->freezePositionY = false; // released before the velocity, which keeps its rise
     }
     const Platform::Vec3 p = transform().position();
-    const Platform::Vec3 aim{target.x + 0.5f * (target.x - p.x), target.y,
-                             target.z + 0.5f * (target.z - p.z)};
+    Platform::Vec3 aim{target.x + 0.5f * (target.x - p.x), target.y, target.z + 0.5f * (target.z - p.z)};
+    aim = ClearOfBuilding(target, aim, heigth);
     if (rb)
         rb->SetVelocity(CalculateLaunchVelocity(aim, heigth));
     if (ragdollAnimationController)
@@ -53,6 +60,63 @@ void FollowerRagdoll::LaunchTowards(Platform::Vec3 target, float heigth) {
         transform().SetPosition(aim);
         Land();
     }
+}
+
+void FollowerRagdoll::WaitOnRoof(Platform::Transform& roof, float footprintRadius) {
+    roof_.Reset(&roof.gameObject());
+    footprintRadius_ = footprintRadius;
+}
+
+Platform::Vec3 FollowerRagdoll::ClearOfBuilding(Platform::Vec3 target, Platform::Vec3 aim,
+                                                float heigth) const {
+    const float g = Platform::Physics::gravity().y;
+    if (!roof_ || !(g < 0.0f))
+        return aim;
+    const Platform::Vec3 p = transform().position();
+    const Platform::Vec3 v = CalculateLaunchVelocity(aim, heigth);
+    // The arc is back at the height it left from (the roof's top) after tBack = 2 tUp; for a
+    // fixed aim height the whole flight takes the same time t = tUp + tDown whatever the
+    // distance, so the point reached then lies the fraction k = tBack / t of the way to the aim.
+    const float h = v.y * v.y / (-2.0f * g);
+    const float tUp = v.y / -g;
+    const float tDown = std::sqrt(std::max(0.0f, 2.0f * (aim.y - p.y - h) / g));
+    if (!(tUp > 0.0f))
+        return aim;
+    const float tBack = 2.0f * tUp;
+    const float k = tBack / (tUp + tDown);
+    float radius = kDefaultRadius;
+    if (const auto* capsule = gameObject().GetComponent<Platform::CapsuleCollider>()) {
+        const Platform::Vec3 s = transform().lossyScale();
+        radius = capsule->radius * std::max(std::fabs(s.x), std::fabs(s.z));
+    }
+    const float clear = footprintRadius_ + radius + kBuildingSlack;
+    const Platform::Vec3 c = roof_->transform().position();
+    const float backX = p.x + v.x * tBack, backZ = p.z + v.z * tBack;
+    if ((backX - c.x) * (backX - c.x) + (backZ - c.z) * (backZ - c.z) >= clear * clear)
+        return aim; // comes down beyond the building already
+    // Out along the way from the building's axis to the target, every character of the roof on
+    // a parallel path (so they do not meet in the air); a target on the axis sends each one out
+    // over its own side of the roof, and one standing on the axis too over the roof's front.
+    const float offsetX = p.x - c.x, offsetZ = p.z - c.z;
+    float dx = target.x - c.x, dz = target.z - c.z;
+    if (dx * dx + dz * dz < kOnAxis * kOnAxis) {
+        dx = offsetX;
+        dz = offsetZ;
+    }
+    if (dx * dx + dz * dz < 1e-6f) {
+        const Platform::Vec3 f = roof_->transform().forward();
+        dx = f.x;
+        dz = f.z;
+    }
+    float length = std::sqrt(dx * dx + dz * dz);
+    if (length < 1e-3f) {
+        dx = 0.0f;
+        dz = 1.0f;
+        length = 1.0f;
+    }
+    // Back at the roof's height at least `clear` from the axis, then on down to the aim height.
+    const float out = (clear + std::sqrt(offsetX * offsetX + offsetZ * offsetZ)) / k;
+    return {p.x + dx / length * out, aim.y, p.z + dz / length * out};
 }
 
 Platform::Vec3 FollowerRagdoll::CalculateLaunchVelocity(Platform::Vec3 target, float heigth) const {

@@ -28,8 +28,15 @@ public:
     void MoveRagdoll(Platform::Vec3 moveVector);
     void RotateRagdoll(Platform::Vec3 rotationVector);
     // Jumps towards `target` (the crowd's middle), rising `heigth` above the start, and lands
-    // half the horizontal distance again beyond it, at the target's height.
+    // half the horizontal distance again beyond it, at the target's height. From a roof, an arc
+    // that would come back down onto the building (a crowd standing close to it) is aimed
+    // further out, along the way from the building's axis to the target, just far enough that
+    // the character is clear of the building when it falls past the roof's height; every other
+    // jump keeps its aim.
     void LaunchTowards(Platform::Vec3 target, float heigth);
+    // Called by the building for each character it places on its roof: the roof it waits on and
+    // the radius around the roof's centre, in world units, that holds every floor of the building.
+    void WaitOnRoof(Platform::Transform& roof, float footprintRadius);
 
     // Landing: only "Ground" ends a jump.
     void OnCollisionEnter(const Platform::Collision& collision) override;
@@ -41,8 +48,13 @@ private:
     // The velocity that rises `heigth` above the follower and comes down on `target` at constant
     // horizontal speed. Inputs the arc cannot meet (see the source) are brought within reach.
     Platform::Vec3 CalculateLaunchVelocity(Platform::Vec3 target, float heigth) const;
+    // The aim of a jump from the roof that clears the building (see LaunchTowards).
+    Platform::Vec3 ClearOfBuilding(Platform::Vec3 target, Platform::Vec3 aim, float heigth) const;
     void Land();
     void OnLand();
+
+    Platform::Ref<Platform::GameObject> roof_;
+    float footprintRadius_ = 0.0f;
 };
 
 } // namespace Gameplay::RagdollBase

@@ -9,19 +9,23 @@ namespace Gameplay::RagdollBase {
 
 void OpponentRagdoll::OnTriggerEnter(Platform::Collider& other) {
     Ragdoll::OnTriggerEnter(other);
-    if (!other.gameObject().GetComponent<MapBase::Buildings::Building>())
+    auto* building = other.gameObject().GetComponent<MapBase::Buildings::Building>();
+    if (!building)
         return;
     const Platform::Vec3 p = transform().position();
     const Platform::Vec3 b = other.gameObject().transform().position();
     if (opponentMotor)
         opponentMotor->OnRestrictedAreaEnter({p.x - b.x, 0.0f, p.z - b.z});
-    insideShootingArea = true;
+    EnterShootingArea(*building);
 }
 
 void OpponentRagdoll::OnTriggerExit(Platform::Collider& other) {
-    if (!other.gameObject().GetComponent<MapBase::Buildings::Building>())
+    auto* building = other.gameObject().GetComponent<MapBase::Buildings::Building>();
+    if (!building)
         return;
-    insideShootingArea = false;
+    // Still inside a neighbour's overlapping area: the building attacked there is kept.
+    if (LeaveShootingArea(*building))
+        return;
     if (contestant)
         contestant->OnLeaderRagdollExitBuilding();
 }

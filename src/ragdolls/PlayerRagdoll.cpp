@@ -26,9 +26,14 @@ void PlayerRagdoll::Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 c
 void PlayerRagdoll::OnTriggerEnter(Platform::Collider& other) {
     Ragdoll::OnTriggerEnter(other);
     if (MapBase::Buildings::Building* building = BuildingOf(other)) {
-        if (contestant)
+        if (contestant) {
+            // Walking on into the next area while a run is under way at the first: that run
+            // ends (its prepared throws still fly) so that no run goes on once the leader is gone.
+            if (contestant->IsShooting())
+                contestant->EndShooting(false);
             contestant->StartShooting(*building);
-        insideShootingArea = true;
+        }
+        EnterShootingArea(*building);
     }
 }
 
@@ -40,8 +45,18 @@ void PlayerRagdoll::OnTriggerStay(Platform::Collider& other) {
 }
 
 void PlayerRagdoll::OnTriggerExit(Platform::Collider& other) {
-    if (!BuildingOf(other))
+    MapBase::Buildings::Building* left = BuildingOf(other);
+    if (!left)
         return;
+    if (MapBase::Buildings::Building* still = LeaveShootingArea(*left)) {
+        // Still inside another building's area: the leader keeps facing and shooting there. Only
+        // a run at the building it left is aborted, and the shooting moves to the one it is in.
+        if (contestant && contestant->LastAttackedBuilding() == left) {
+            contestant->EndShooting(true);
+            contestant->StartShooting(*still);
+        }
+        return;
+    }
     if (contestant)
         contestant->EndShooting(true);
     if (playerRagdollController)

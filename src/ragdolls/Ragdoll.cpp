@@ -101,6 +101,18 @@ void Ragdoll::UpdateBackpack() {
         bag->UpdateBackpack(ammo_);
 }
 
+void Ragdoll::EnterShootingArea(MapBase::Buildings::Building& building) {
+    std::erase_if(shootingAreas_, [&](const auto& area) { return !area || area.Get() == &building; });
+    shootingAreas_.emplace_back(&building);
+    insideShootingArea = true;
+}
+
+MapBase::Buildings::Building* Ragdoll::LeaveShootingArea(MapBase::Buildings::Building& building) {
+    std::erase_if(shootingAreas_, [&](const auto& area) { return !area || area.Get() == &building; });
+    insideShootingArea = !shootingAreas_.empty();
+    return shootingAreas_.empty() ? nullptr : shootingAreas_.back().Get();
+}
+
 bool Ragdoll::GetBuildingFacing(const MapBase::Buildings::Building& building, Platform::Vec3& facing) const {
     const auto& floors = building.Floors();
     if (floors.empty())

@@ -16,6 +16,8 @@
 #include "ragdolls/Bag.h"
 #include "ragdolls/RagdollAnimationController.h"
 
+#include <vector>
+
 namespace Gameplay::ContestantBase {
 class Contestant;
 }
@@ -98,11 +100,18 @@ protected:
     // one-floor building: its only floor). Gives the flat vector from the character to that
     // floor's nearest face; false when the building has no floor to face.
     bool GetBuildingFacing(const MapBase::Buildings::Building& building, Platform::Vec3& facing) const;
+    // Shooting areas of neighbouring buildings may overlap, so a character can stand in several
+    // at once: these keep the areas it is in, in the order it entered them, and
+    // insideShootingArea true while there is any. Leaving gives the area entered last among
+    // those the character is still in, or null when it has left them all.
+    void EnterShootingArea(MapBase::Buildings::Building& building);
+    MapBase::Buildings::Building* LeaveShootingArea(MapBase::Buildings::Building& building);
 
 private:
     bool CanCollectAmmo(const Shooting::PaintAmmo& paintAmmo) const;
 
     int ammo_ = 0;
+    std::vector<Platform::Ref<MapBase::Buildings::Building>> shootingAreas_;
 };
 
 } // namespace Gameplay::RagdollBase

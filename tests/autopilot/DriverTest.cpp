@@ -4,6 +4,7 @@
 #include "autopilot/Driver.h"
 #include "control/PlayerMotor.h"
 #include "match/GameManager.h"
+#include "match/HudSceneText.h"
 #include "match/MatchTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -21,38 +22,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The HUD dropped into a scene with a roster of one and a match of `gameDuration` seconds.
-std::string SceneWithHud(int gameDuration) {
-    return R"({
-  "scene": "DriverCheck",
-  "objects": [
-    { "id": "libraries", "name": "Libraries", "components": [
-        { "type": "Libraries::ColorLibrary",
-          "playerColorData": { "ragdollColor": "#2F7BF5", "ammoColor": "#000000", "bulletColor": "#000000",
-            "floorColor": "#000000", "textColor": "#000000", "bulletParticleColor": "#000000", "bagColor": "#000000" } },
-        { "type": "Libraries::PrefabLibrary", "contestantRank": "template:ContestantRank" } ] },
-    { "id": "contestants", "name": "Contestants", "components": [
-        { "type": "Gameplay::ContestantBase::ContestantManager", "contestans": ["@player:Contestant"] } ],
-      "children": [ { "id": "player", "name": "Player", "components": [
-          { "type": "Gameplay::ContestantBase::Contestant", "contestantIndex": 0 } ] } ] },
-    { "id": "match", "name": "Match", "components": [
-        { "type": "GameManager",
-          "winPanel": "@hud/WinPanel", "startPanel": "@hud/StartPanel", "gamePanel": "@hud/GamePanel",
-          "losePanel": "@hud/LosePanel:UI::LosePanel",
-          "leaderboardPanel": "@hud/Leaderboard:UI::Leaderboard::LeaderboardPanel",
-          "timePanel": "@hud/GamePanel:UI::TimePanel",
-          "nameInput": "@hud/StartPanel/Card/NameInput:Platform::InputField",
-          "contestantManager": "@contestants:ContestantManager", "gameDuration": )" +
-           std::to_string(gameDuration) + R"( } ] },
-    { "id": "hud", "template": "Hud", "set": {
-        "WinPanel/Card/RestartButton:Platform::Button.onClick":
-          [ { "target": "@match:GameManager", "operation": "OnRestartButton" } ],
-        "LosePanel/Card/RestartButton:Platform::Button.onClick":
-          [ { "target": "@match:GameManager", "operation": "OnRestartButton" } ] } }
-  ]
-})";
-}
-
 struct DriverScene {
     MatchTest::SettingsScope settings;
     MatchTest::RecordingAnalytics analytics;
@@ -63,7 +32,9 @@ struct DriverScene {
     DriverScene(int gameDuration, Autopilot::Driver::Tuning tuning) : driver(tuning) {
         LaunchOptions::ClearExitRequest();
         SceneLoader loader(engine);
-        EXPECT_TRUE(loader.PrepareText("DriverCheck.json", SceneWithHud(gameDuration))) << loader.error();
+        EXPECT_TRUE(loader.PrepareText("DriverCheck.json",
+                                       MatchTest::HudSceneText("DriverCheck", gameDuration, false)))
+            << loader.error();
         loader.Create();
         match = GameManager::instance.Get();
     }

@@ -32,3 +32,22 @@ TEST(HudPanels, TheLosePanelSetsItsMessageLabel) {
     panel->text = nullptr;
     panel->SetLoseScreenMessage("no label"); // a panel without its label is left alone
 }
+
+TEST(HudPanels, TheLosePanelsSecondLineFollowsTheMarginBehindTheLeader) {
+    Engine engine;
+    GameObject* o = engine.scene().CreateObject("LosePanel");
+    auto* panel = o->AddComponent<UI::LosePanel>();
+    panel->marginText = o->AddComponent<Text>();
+    panel->closeMargin = 5;
+    panel->nearMargin = 20;
+    panel->closeLine = "close";
+    panel->nearLine = "near";
+    panel->farLine = "far";
+    // The split points belong to the wider margin.
+    const std::pair<float, const char*> cases[] = {{0.0f, "close"}, {4.9f, "close"}, {5.0f, "near"},
+                                                   {19.9f, "near"}, {20.0f, "far"},  {100.0f, "far"}};
+    for (const auto& [behind, line] : cases) {
+        panel->ShowMargin(behind);
+        EXPECT_EQ(panel->marginText->text, line) << behind;
+    }
+}

@@ -4,6 +4,7 @@
 #include "contestants/Contestant.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
+#include "match/HudSceneText.h"
 #include "match/MatchTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -22,41 +23,6 @@ using namespace Platform;
 
 namespace {
 
-// The HUD placed in a scene the way the main scene holds it: every reference the match manager
-// needs, and the controls that call it, set on the copy from outside.
-std::string SceneWithHud(int gameDuration) {
-    return R"({
-  "scene": "HudCheck",
-  "objects": [
-    { "id": "libraries", "name": "Libraries", "components": [
-        { "type": "Libraries::ColorLibrary",
-          "playerColorData": { "ragdollColor": "#2F7BF5", "ammoColor": "#000000", "bulletColor": "#000000",
-            "floorColor": "#000000", "textColor": "#000000", "bulletParticleColor": "#000000", "bagColor": "#000000" } },
-        { "type": "Libraries::PrefabLibrary", "contestantRank": "template:ContestantRank" } ] },
-    { "id": "contestants", "name": "Contestants", "components": [
-        { "type": "Gameplay::ContestantBase::ContestantManager", "contestans": ["@player:Contestant"] } ],
-      "children": [ { "id": "player", "name": "Player", "components": [
-          { "type": "Gameplay::ContestantBase::Contestant", "contestantIndex": 0 } ] } ] },
-    { "id": "match", "name": "Match", "components": [
-        { "type": "GameManager",
-          "winPanel": "@hud/WinPanel", "startPanel": "@hud/StartPanel", "gamePanel": "@hud/GamePanel",
-          "losePanel": "@hud/LosePanel:UI::LosePanel",
-          "leaderboardPanel": "@hud/Leaderboard:UI::Leaderboard::LeaderboardPanel",
-          "timePanel": "@hud/GamePanel:UI::TimePanel",
-          "nameInput": "@hud/StartPanel/Card/NameInput:Platform::InputField",
-          "contestantManager": "@contestants:ContestantManager", "gameDuration": )" +
-           std::to_string(gameDuration) + R"( } ] },
-    { "id": "hud", "template": "Hud", "set": {
-        "StartPanel/Card/NameInput:Platform::InputField.onEndEdit":
-          { "target": "@match:GameManager", "operation": "OnPlayerNameEntered" },
-        "WinPanel/Card/RestartButton:Platform::Button.onClick":
-          [ { "target": "@match:GameManager", "operation": "OnRestartButton" } ],
-        "LosePanel/Card/RestartButton:Platform::Button.onClick":
-          [ { "target": "@match:GameManager", "operation": "OnRestartButton" } ] } }
-  ]
-})";
-}
-
 struct HudScene {
     MatchTest::SettingsScope settings;
     MatchTest::RecordingAnalytics analytics;
@@ -65,7 +31,9 @@ struct HudScene {
 
     explicit HudScene(int gameDuration) {
         SceneLoader loader(engine);
-        EXPECT_TRUE(loader.PrepareText("HudCheck.json", SceneWithHud(gameDuration))) << loader.error();
+        EXPECT_TRUE(
+            loader.PrepareText("HudCheck.json", MatchTest::HudSceneText("HudCheck", gameDuration, true)))
+            << loader.error();
         loader.Create();
         match = GameManager::instance.Get();
         engine.Tick(1.0f / 60.0f);
@@ -126,4 +94,7 @@ TEST(HudTemplate, TheEndShowsTheResultPanelAndBothRestartButtonsCallTheMatchMana
     EXPECT_EQ(loseRestart->onClick[0].target.Get(), h.match);
     h.match->OpenLosePanel(4);
     EXPECT_EQ(h.match->losePanel->text->text, "YOU FINISHED 4th!");
+    // Alone on the board the player trails nobody: the close-finish line.
+    ASSERT_TRUE(h.match->losePanel->marginText);
+    EXPECT_EQ(h.match->losePanel->marginText->text, "So close! Try again.");
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace ShootingTest {
 namespace {
@@ -170,6 +172,56 @@ TEST(FollowerLaunch, InputsTheArcCannotMeetStillComeDownNearTheCrowd) {
         EXPECT_NEAR(at.x, aim.x, 1.0f) << k.label;
         EXPECT_NEAR(at.z, aim.z, 1.0f) << k.label;
     }
+}
+
+TEST(FollowerLaunch, ACharacterReleasedFromARoofReachesTheCrowdWhereverItStands) {
+    // The crowd's middle stands 0 to 10 units from the building's axis; from a low and a high
+    // roof, with the roof's own placements of one and of three characters.
+    struct Roof {
+        int floors;
+        std::vector<Vec3> placements;
+    };
+    const Roof roofs[] = {{3, {{0, 0, 0}}}, {9, {{-0.33f, 0, -0.33f}, {0.33f, 0, -0.33f}, {0, 0, 0.33f}}}};
+    for (const Roof& roof : roofs)
+        for (float distance : {0.0f, 2.0f, 4.0f, 6.0f, 10.0f}) {
+            const std::string label =
+                std::to_string(roof.floors) + " floors, crowd " + std::to_string(distance) + " away";
+            Jump fx;
+            const Vec3 middle{0, 0, -0.5f}; // the leader and its one follower
+            BuildingParts b = fx.scene.AddBuilding(roof.floors, 2, 10, middle + Vec3{-distance, 0, 0});
+            for (Floor* f : {b.ground, b.top})
+                f->gameObject().GetComponent<BoxCollider>()->center = {0, 1,
+                                                                       0}; // floors stand on their origin
+            b.building->Initialize();
+            fx.scene.Step(1);
+            ASSERT_TRUE(fx.c->GetMiddlePosition() == middle);
+            std::vector<FollowerRagdoll*> released;
+            for (Vec3 local : roof.placements) {
+                FollowerRagdoll* f = fx.Neutral(b.top->transform().TransformPoint(local + Vec3{0, 2, 0}));
+                f->WaitOnRoof(b.top->transform(), b.building->FootprintRadius());
+                released.push_back(f);
+            }
+            fx.scene.Step(1);
+            for (FollowerRagdoll* f : released) {
+                const Vec3 p = f->transform().position();
+                f->Prepare(*fx.c, ColorsOf(2).ragdollColor);
+                f->LaunchTowards(middle, 3);
+                if (distance >= 10.0f) {
+                    // A jump that already clears the building keeps its arc exactly.
+                    const Vec3 aim{1.5f * middle.x - 0.5f * p.x, 0, 1.5f * middle.z - 0.5f * p.z};
+                    const float g = 9.81f, tUp = std::sqrt(2 * 3 / g), tDown = std::sqrt(2 * (p.y + 3) / g);
+                    const Vec3 v = f->rb->velocity();
+                    EXPECT_NEAR(v.x, (aim.x - p.x) / (tUp + tDown), 1e-3f) << label;
+                    EXPECT_NEAR(v.z, (aim.z - p.z) / (tUp + tDown), 1e-3f) << label;
+                }
+            }
+            for (int i = 0; i < 600; ++i)
+                fx.scene.Step(1);
+            for (FollowerRagdoll* f : released) {
+                EXPECT_FALSE(f->onAir) << label << ": still airborne at " << f->transform().position().y;
+                EXPECT_TRUE(fx.Joined(f)) << label;
+            }
+        }
 }
 
 TEST(FollowerFacing, FacesTheSecondFloorInsideAShootingAreaAndTheOnlyFloorOfAOneFloorBuilding) {

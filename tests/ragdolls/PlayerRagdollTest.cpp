@@ -74,5 +74,58 @@ TEST(PlayerRagdollArea, InsideItFacesTheSecondFloorOrTheOnlyFloorWhateverItsMove
     }
 }
 
+TEST(PlayerRagdollArea, LeavingOneOfTwoOverlappingAreasKeepsTheShootingAtTheOtherGoing) {
+    // The leader walks into the first building's area, on into the second's where the two
+    // overlap, then out of one of them: out of the first (walking on) or out of the second
+    // (turning back).
+    for (const bool leaveFirst : {true, false}) {
+        SCOPED_TRACE(leaveFirst ? "out of the first" : "out of the second");
+        Leader fx(4);
+        fx.scene.autoRelease = true;
+        fx.scene.releasing = {fx.player};
+        BuildingParts second = fx.scene.AddBuilding(4, 3, 10, {8, 0, 0});
+        second.building->Initialize();
+        Collider& secondArea = *second.building->shootingAreaCollider;
+        Building* first = fx.b.building;
+
+        fx.leader->OnTriggerEnter(fx.Area());
+        fx.scene.Frames(30);
+        fx.leader->OnTriggerEnter(secondArea);
+        EXPECT_EQ(fx.player->LastAttackedBuilding(), second.building);
+        fx.scene.Frames(30);
+        const int firstClaimed = [&] {
+            int n = 0;
+            for (const auto& f : first->Floors())
+                n += f->contestantIndex == 0;
+            return n;
+        }();
+
+        fx.leader->OnTriggerExit(leaveFirst ? fx.Area() : secondArea);
+        Building* still = leaveFirst ? second.building : first;
+        Building* left = leaveFirst ? first : second.building;
+        EXPECT_TRUE(fx.leader->IsInsideShootingArea());
+        EXPECT_TRUE(fx.player->IsShooting()) << "the run at the area it is still in goes on";
+        EXPECT_EQ(fx.player->LastAttackedBuilding(), still);
+        fx.leader->OnTriggerStay(leaveFirst ? secondArea : fx.Area());
+        EXPECT_TRUE(fx.controller->overrideRotation);
+
+        fx.scene.Frames(240);
+        for (const auto& f : still->Floors())
+            EXPECT_EQ(f->coloredContestanIndex, 0) << "every floor of the building it stands by is painted";
+        int leftOwned = 0;
+        for (const auto& f : left->Floors())
+            leftOwned += f->contestantIndex == 0;
+        if (leaveFirst) {
+            EXPECT_EQ(leftOwned, firstClaimed) << "nothing more is thrown at the building it left";
+        }
+        EXPECT_EQ(ReservedPaint(*fx.player), 0);
+
+        fx.leader->OnTriggerExit(leaveFirst ? secondArea : fx.Area());
+        EXPECT_FALSE(fx.leader->IsInsideShootingArea());
+        EXPECT_FALSE(fx.player->IsShooting());
+        EXPECT_EQ(fx.player->LastAttackedBuilding(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace ShootingTest

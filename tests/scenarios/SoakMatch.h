@@ -3,6 +3,8 @@
 // frame: each contestant's paint total against its characters' paint, the map's score against the
 // floors' shown owners, positions and velocities finite and on the map, the live objects bounded,
 // and a result panel shown before the time limit. The first fault of each kind is kept as text.
+// It also keeps two figures of play: released neutral characters that stay airborne (stranded),
+// and each opponent's longest stretch of the running match with no paint at all.
 #include "ammo/PaintBullet.h"
 #include "autopilot/AutopilotModule.h"
 #include "contestants/Contestant.h"
@@ -21,6 +23,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
 #include "presentation/LosePanel.h"
+#include "ragdolls/FollowerRagdoll.h"
 #include "ragdolls/Ragdoll.h"
 
 #include <cmath>
@@ -28,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Soak {
@@ -43,6 +47,8 @@ constexpr double kObjectGrowth = 1.5;
 constexpr std::size_t kMaxBullets = 400;
 constexpr std::size_t kMaxFloorAnimations = 400;
 constexpr std::size_t kMaxFlags = 64;
+// A released character's jump lasts a few seconds; one airborne this long never comes down.
+constexpr float kStrandedSeconds = 10.0f;
 
 struct Outcome {
     int frames = 0;
@@ -53,6 +59,11 @@ struct Outcome {
     std::size_t mostBullets = 0;
     std::size_t mostFloorAnimations = 0;
     std::size_t mostFlags = 0;
+    int released = 0; // neutral characters that were launched
+    int stranded = 0; // of those, airborne for kStrandedSeconds or more
+    // Per opponent (roster position 1, 2, ...): the longest stretch of the running match, in
+    // seconds, in which it carried no paint.
+    std::vector<float> longestEmptyRoam;
     std::vector<std::string> faults; // the first of each kind
 };
 
@@ -158,6 +169,46 @@ private:
         return text;
     }
 
+    // Airborne time of launched characters, and the opponents' stretches without paint.
+    void Watch(Outcome& out) {
+        for (const auto* r : characters_) {
+            const auto* follower = dynamic_cast<const Gameplay::RagdollBase::FollowerRagdoll*>(r);
+            if (!follower)
+                continue;
+            auto [it, added] = airborne_.try_emplace(follower, Air{});
+            Air& air = it->second;
+            if (follower->onAir) {
+                if (!air.launched) {
+                    air.launched = true;
+                    ++out.released;
+                }
+                air.seconds += kFrame;
+                if (air.seconds >= kStrandedSeconds && !air.stranded) {
+                    air.stranded = true;
+                    ++out.stranded;
+                    const Platform::Vec3 p = follower->transform().position();
+                    Fault(out, "stranded character",
+                          follower->gameObject().name + " airborne at (" + std::to_string(p.x) + ", " +
+                              std::to_string(p.y) + ", " + std::to_string(p.z) + ")");
+                }
+            } else {
+                air.seconds = 0.0f;
+            }
+        }
+        const GameManager* game = GameManager::instance.Get();
+        const auto* roster = Gameplay::ContestantBase::ContestantManager::instance.Get();
+        if (!game || !roster || game->TimePassed() == 0)
+            return;
+        const std::size_t opponents = roster->contestans.empty() ? 0 : roster->contestans.size() - 1;
+        out.longestEmptyRoam.resize(opponents, 0.0f);
+        emptyFor_.resize(opponents, 0.0f);
+        for (std::size_t k = 0; k < opponents; ++k) {
+            const auto* c = roster->contestans[k + 1].Get();
+            emptyFor_[k] = c && c->TotalAmmo() == 0 ? emptyFor_[k] + kFrame : 0.0f;
+            out.longestEmptyRoam[k] = std::max(out.longestEmptyRoam[k], emptyFor_[k]);
+        }
+    }
+
     void Check(Outcome& out) {
         characters_.clear();
         bodies_.clear();
@@ -249,6 +300,7 @@ private:
             Fault(out, "capture animation pile-up", std::to_string(floorAnimations_));
         if (flags_ > kMaxFlags)
             Fault(out, "flag pile-up", std::to_string(flags_));
+        Watch(out);
     }
 
     MatchTest::SettingsScope settings_;
@@ -261,6 +313,13 @@ private:
     std::vector<const Platform::Rigidbody*> bodies_;
     std::vector<const Gameplay::MapBase::Buildings::Floor*> floors_;
     std::size_t bullets_ = 0, floorAnimations_ = 0, flags_ = 0;
+    struct Air {
+        bool launched = false;
+        bool stranded = false;
+        float seconds = 0.0f;
+    };
+    std::unordered_map<const Gameplay::RagdollBase::FollowerRagdoll*, Air> airborne_;
+    std::vector<float> emptyFor_;
 };
 
 } // namespace Soak

@@ -17,12 +17,15 @@ void PlayAndCheck(std::uint64_t seed) {
     Soak::Match match(seed);
     ASSERT_TRUE(match.loaded()) << match.loadError();
     const Soak::Outcome out = match.Play();
+    std::string roams;
+    for (float seconds : out.longestEmptyRoam)
+        roams += (roams.empty() ? "" : " ") + std::to_string(static_cast<int>(seconds));
     std::printf(
         "seed %llu: %d frames, %s, objects %zu at start, at most %zu; at most %zu bullets, %zu capture "
-        "animations, %zu flags\n",
+        "animations, %zu flags; %d released, %d stranded; longest empty roam per opponent (s): %s\n",
         static_cast<unsigned long long>(seed), out.frames,
         out.resultShown ? (out.won ? "won" : "lost") : "no result", out.objectsAtStart, out.mostObjects,
-        out.mostBullets, out.mostFloorAnimations, out.mostFlags);
+        out.mostBullets, out.mostFloorAnimations, out.mostFlags, out.released, out.stranded, roams.c_str());
     EXPECT_TRUE(out.resultShown) << "no result panel within " << Soak::kFrameLimit << " frames";
     for (const std::string& f : out.faults)
         ADD_FAILURE() << f;

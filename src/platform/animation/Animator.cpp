@@ -1,4 +1,5 @@
 #include "platform/animation/Animator.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
@@ -122,6 +123,9 @@ void Animator::Unbind() {
             Write(o->transform(), c.property, c.rest);
     channels_.clear();
     layers_.clear();
+    posedFrom_.clear();
+    poseStale_ = false;
+    animatesSelf_ = false;
     params_.clear();
     pending_.clear();
     boundTracks_ = unboundTracks_ = 0;
@@ -147,7 +151,7 @@ bool Animator::EnsureBound() {
     boundName_ = controller.name;
     auto ctl = AnimationLibrary::Controller(controller.name, &error_);
     if (!ctl) {
-        std::fprintf(stderr, "Animator on \"%s\": %s\n", gameObject().name.c_str(), error_.c_str());
+        Log::Warning("Animator on \"%s\": %s", gameObject().name.c_str(), error_.c_str());
         return false;
     }
     ctl_ = std::move(ctl);
@@ -192,6 +196,19 @@ void Animator::Bind() {
         layers_.push_back(std::move(run));
     }
     targetsCheckedAt_ = Object::DestroyedSoFar();
+    posedFrom_.assign(layers_.size(), PoseSource{});
+    poseStale_ = false;
+    // How far the bones reach from the object (with a margin for their meshes), for view tests.
+    const Vec3 root = transform().position();
+    const Vec3 rootScale = transform().lossyScale();
+    float reach = 0;
+    for (const Channel& c : channels_) {
+        animatesSelf_ |= c.target == &transform();
+        reach = std::max(reach, Vec3::Distance(c.target->position(), root));
+    }
+    constexpr float kMeshMargin = 1.5f;
+    viewRadius_ = (reach + kMeshMargin) /
+                  std::max({std::abs(rootScale.x), std::abs(rootScale.y), std::abs(rootScale.z), 1e-3f});
     pose_.assign(channels_.size(), PoseValue{});
     bufA_ = bufB_ = pose_;
     covA_.assign(channels_.size(), 0);
@@ -395,6 +412,82 @@ void Animator::Sample(const LayerRun& run, const Playback& p, std::vector<PoseVa
     }
 }
 
+void Animator::WritePose() {
+    poseStale_ = false;
+    // Pose: rest, then each layer over it.
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch)
+        pose_[ch] = channels_[ch].rest;
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const LayerRun& run = layers_[li];
+        const PoseSource& src = posedFrom_[li];
+        const float w = src.weight;
+        if (w <= 0)
+            continue;
+        // A layer whose states animate nothing right now (an upper-body layer between throws)
+        // leaves the pose as it is.
+        if (run.states[static_cast<std::size_t>(src.current.state)].empty() &&
+            (!src.fading || run.states[static_cast<std::size_t>(src.previous.state)].empty()))
+            continue;
+        if (!src.fading && w >= 1.0f) {
+            // One state at full weight: its values replace the pose where it animates.
+            Sample(run, src.current, pose_, nullptr);
+            continue;
+        }
+        std::fill(covA_.begin(), covA_.end(), 0);
+        std::fill(covB_.begin(), covB_.end(), 0);
+        if (src.fading)
+            Sample(run, src.previous, bufA_, &covA_);
+        Sample(run, src.current, bufB_, &covB_);
+        const float f = src.fade;
+        for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+            if (!covA_[ch] && !covB_[ch])
+                continue;
+            const TrackProperty prop = channels_[ch].property;
+            const PoseValue& a = covA_[ch] ? bufA_[ch] : pose_[ch];
+            const PoseValue& b = covB_[ch] ? bufB_[ch] : pose_[ch];
+            const PoseValue r = f >= 1.0f ? b : Blend(prop, a, b, f);
+            pose_[ch] = w >= 1.0f ? r : Blend(prop, pose_[ch], r, w);
+        }
+    }
+    if (targetsCheckedAt_ != Object::DestroyedSoFar()) {
+        for (Channel& c : channels_)
+            if (c.target && !c.bone.Get())
+                c.target = nullptr;
+        targetsCheckedAt_ = Object::DestroyedSoFar();
+    }
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch)
+        if (Transform* t = channels_[ch].target)
+            Write(*t, channels_[ch].property, pose_[ch]);
+}
+
+void Animator::Wait() {
+    poseStale_ = true;
+    if (poseMode_ != PoseMode::WhenReadOrSeen || waiting_)
+        return;
+    if (waitingList_.capacity() == 0)
+        waitingList_.reserve(256);
+    waitingList_.emplace_back(this);
+    waiting_ = true;
+}
+
+void Animator::AddPoseReader() {
+    ++poseReaders_;
+    PoseNow();
+}
+
+void Animator::RemovePoseReader() {
+    if (poseReaders_ > 0)
+        --poseReaders_;
+}
+
+void Animator::PoseAbove(const Transform& t) {
+    for (const Transform* at = &t; at; at = at->parent())
+        if (Animator* a = at->gameObject().GetComponent<Animator>()) {
+            a->PoseNow();
+            return;
+        }
+}
+
 void Animator::LateUpdate() {
     if (!EnsureBound())
         return;
@@ -419,49 +512,20 @@ void Animator::LateUpdate() {
         const AnimatorState& cur = layer.states[static_cast<std::size_t>(run.current.state)];
         Advance(run.current, cur, dt * cur.speed, true);
     }
-    // Pose: rest, then each layer over it.
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch)
-        pose_[ch] = channels_[ch].rest;
     for (std::size_t li = 0; li < layers_.size(); ++li) {
         const LayerRun& run = layers_[li];
-        const float w = li == 0 ? 1.0f : run.weight;
-        if (w <= 0)
-            continue;
-        // A layer whose states animate nothing right now (an upper-body layer between throws)
-        // leaves the pose as it is.
-        if (run.states[static_cast<std::size_t>(run.current.state)].empty() &&
-            (!run.fading || run.states[static_cast<std::size_t>(run.previous.state)].empty()))
-            continue;
-        if (!run.fading && w >= 1.0f) {
-            // One state at full weight: its values replace the pose where it animates.
-            Sample(run, run.current, pose_, nullptr);
-            continue;
-        }
-        std::fill(covA_.begin(), covA_.end(), 0);
-        std::fill(covB_.begin(), covB_.end(), 0);
-        if (run.fading)
-            Sample(run, run.previous, bufA_, &covA_);
-        Sample(run, run.current, bufB_, &covB_);
-        const float f = run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f;
-        for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-            if (!covA_[ch] && !covB_[ch])
-                continue;
-            const TrackProperty prop = channels_[ch].property;
-            const PoseValue& a = covA_[ch] ? bufA_[ch] : pose_[ch];
-            const PoseValue& b = covB_[ch] ? bufB_[ch] : pose_[ch];
-            const PoseValue r = f >= 1.0f ? b : Blend(prop, a, b, f);
-            pose_[ch] = w >= 1.0f ? r : Blend(prop, pose_[ch], r, w);
-        }
+        PoseSource& src = posedFrom_[li];
+        src.current = run.current;
+        src.previous = run.previous;
+        src.fading = run.fading;
+        src.fade = run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f;
+        src.weight = li == 0 ? 1.0f : run.weight;
     }
-    if (targetsCheckedAt_ != Object::DestroyedSoFar()) {
-        for (Channel& c : channels_)
-            if (c.target && !c.bone.Get())
-                c.target = nullptr;
-        targetsCheckedAt_ = Object::DestroyedSoFar();
-    }
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch)
-        if (Transform* t = channels_[ch].target)
-            Write(*t, channels_[ch].property, pose_[ch]);
+    // Events see the bones where this frame's pose puts them (a release reads the hand).
+    if (PosesEveryFrame() || !pending_.empty())
+        WritePose();
+    else
+        Wait();
     if (pending_.empty())
         return;
     // Handlers may change this animator (even its controller); keep the clips alive meanwhile.

@@ -29,9 +29,23 @@
 //
 // Per frame the animator does no allocation and no string lookup: bones are found once, when the
 // controller is bound (on Awake, or on the first call after the controller is set in code).
+//
+// Poses on demand: by default the pose is written every frame (step 3). The program's own runs
+// set PoseMode::WhenRead (headless) or PoseMode::WhenReadOrSeen (windowed): steps 1, 2 and 4 run
+// exactly as always, and the pose of the frame is only noted, then written when something will
+// look at the bones: before the frame's events are called, every frame while game code holds a
+// pose reader (a bullet waiting in the hand), when game code asks (PoseNow, PoseAbove), and, in
+// windowed runs, when the renderer finds the character in view (PoseWhereSeen, once a frame
+// before drawing). A pose written late is the one the frame's LateUpdate noted, whatever
+// parameters, weights or states changed since, so the bones always read as they would have.
+// An animator that animates its own object (not only bones below it) writes every frame.
 #include "platform/animation/AnimationData.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +117,25 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
+    // When poses are written (see above); set once by the program before its scene loads.
+    enum class PoseMode { EveryFrame, WhenRead, WhenReadOrSeen };
+    static void SetPoseMode(PoseMode mode) { poseMode_ = mode; }
+    static PoseMode poseMode() { return poseMode_; }
+    // Writes the bones as the last LateUpdate posed them, if they are not written yet.
+    void PoseNow() {
+        if (poseStale_)
+            WritePose();
+    }
+    // Game code that reads bones every frame (a bullet waiting in the hand) holds a reader for
+    // as long as it reads; the pose is written at once and then every frame while any is held.
+    void AddPoseReader();
+    void RemovePoseReader();
+    // The nearest animator at or above `t` writes its pose now (before `t`'s world pose is read).
+    static void PoseAbove(const Transform& t);
+    // Windowed runs, once a frame before drawing: writes the pose of every animator still
+    // waiting for one whose character may be in view; `inView(centre, radius)` tests a sphere.
+    template <class InView> static void PoseWhereSeen(InView&& inView);
+
     // At most this many events are called per frame; more are dropped (a clip looping many times
     // in one long frame).
     static constexpr int kMaxEventsPerFrame = 64;
@@ -132,7 +165,20 @@ private:
         std::vector<std::vector<BoundTrack>> states; // bound tracks per state
     };
 
+    // The layers' states as the frame's pose comes from them.
+    struct PoseSource {
+        Playback current, previous;
+        bool fading = false;
+        float fade = 1;   // crossfade progress, 0..1
+        float weight = 1; // layer 0 counts with 1
+    };
+
     bool EnsureBound();
+    bool PosesEveryFrame() const {
+        return poseMode_ == PoseMode::EveryFrame || poseReaders_ > 0 || animatesSelf_;
+    }
+    void WritePose();
+    void Wait();
     void Bind();
     void Unbind();
     int ChannelFor(Transform& bone, TrackProperty property);
@@ -162,6 +208,38 @@ private:
     std::uint64_t targetsCheckedAt_ = ~std::uint64_t{0};
     int boundTracks_ = 0;
     int unboundTracks_ = 0;
+    std::vector<PoseSource> posedFrom_;
+    bool poseStale_ = false; // posedFrom_ holds a pose the bones do not show yet
+    bool waiting_ = false;   // in waitingList_
+    bool animatesSelf_ = false;
+    int poseReaders_ = 0;
+    float viewRadius_ = 0; // bones and their meshes lie within it of the object, before its scale
+
+    static inline PoseMode poseMode_ = PoseMode::EveryFrame;
+    // Animators whose pose waits for a view test (windowed runs only).
+    static inline std::vector<Ref<Animator>> waitingList_;
 };
+
+template <class InView> void Animator::PoseWhereSeen(InView&& inView) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < waitingList_.size(); ++i) {
+        Animator* a = waitingList_[i].Get();
+        if (!a)
+            continue;
+        if (a->poseStale_) {
+            const Vec3 s = a->transform().lossyScale();
+            const float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+            if (!inView(a->transform().position(), a->viewRadius_ * scale)) {
+                if (kept != i)
+                    waitingList_[kept] = std::move(waitingList_[i]);
+                ++kept;
+                continue;
+            }
+            a->WritePose();
+        }
+        a->waiting_ = false;
+    }
+    waitingList_.resize(kept);
+}
 
 } // namespace Platform

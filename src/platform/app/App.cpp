@@ -1,5 +1,8 @@
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
 
+#include "platform/animation/Animator.h"
+#include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
@@ -14,6 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/LocalStorageSettings.h"
+#endif
 
 #ifndef TT_VERSION
 #define TT_VERSION "0.0.0"
@@ -22,7 +30,7 @@
 namespace Platform {
 
 namespace {
-std::filesystem::path DefaultSettingsPath() {
+[[maybe_unused]] std::filesystem::path DefaultSettingsPath() {
     // SDL's per-user preference folder; no window or video subsystem is needed for it.
     char* pref = SDL_GetPrefPath("Towertint", "towertint");
     if (!pref)
@@ -30,6 +38,18 @@ std::filesystem::path DefaultSettingsPath() {
     std::filesystem::path p = std::filesystem::path(pref) / "settings.json";
     SDL_free(pref);
     return p;
+}
+
+// --settings FILE, else the player's own store: the browser's local storage in the browser, the
+// preference folder's file elsewhere.
+std::unique_ptr<SettingsStore> OpenSettings(const CommandLine& options) {
+    if (!options.settingsFile.empty())
+        return std::make_unique<SettingsStore>(std::filesystem::path(options.settingsFile));
+#if defined(__EMSCRIPTEN__)
+    return SettingsStore::InBackend(std::make_unique<LocalStorageSettings>());
+#else
+    return std::make_unique<SettingsStore>(DefaultSettingsPath());
+#endif
 }
 } // namespace
 
@@ -62,7 +82,7 @@ bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed)
         engine.sceneName(), static_cast<long long>(Time::frameCount()), Time::timeAsDouble(), windowed);
     std::string error;
     if (!RunReport::Write(options.reportFile, report, error)) {
-        std::fprintf(stderr, "towertint: %s\n", error.c_str());
+        Log::Error("%s", error.c_str());
         return false;
     }
     return true;
@@ -73,7 +93,8 @@ int App::Main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
-        std::fprintf(stderr, "towertint: %s\n%s", error.c_str(), CommandLine::Usage());
+        Log::Error("%s", error.c_str());
+        std::fputs(CommandLine::Usage(), stderr);
         return 2;
     }
     if (options.help) {
@@ -81,20 +102,27 @@ int App::Main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("towertint %s\n", TT_VERSION);
+        std::printf("towertint %s", TT_VERSION);
         return 0;
     }
+    Log::SetVerbose(options.verbose);
     if (!options.assetsDir.empty())
         Assets::SetRoot(options.assetsDir);
 
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    SettingsStore settings(options.settingsFile.empty() ? DefaultSettingsPath()
-                                                        : std::filesystem::path(options.settingsFile));
-    SettingsStore::SetCurrent(&settings);
+    const std::unique_ptr<SettingsStore> settings = OpenSettings(options);
+    SettingsStore::SetCurrent(settings.get());
 
     const bool windowed = !options.headless && WindowLoop::Available(options);
+    if (!options.headless && !windowed) {
+        // Running on invisibly would look like a hang: say why and stop.
+        Log::Error("no display available (%s); start with --headless to run without a window",
+                   Window::LastError().c_str());
+        SettingsStore::SetCurrent(nullptr);
+        return 1;
+    }
     LaunchOptions launch;
     launch.autopilot = options.autopilot;
     launch.reportFile = options.reportFile;
@@ -102,6 +130,8 @@ int App::Main(int argc, char** argv) {
     LaunchOptions::Set(launch);
     LaunchOptions::ClearExitRequest();
     RunReport::ClearFrames();
+    // Characters' bones are written only where they are drawn or read.
+    Animator::SetPoseMode(windowed ? Animator::PoseMode::WhenReadOrSeen : Animator::PoseMode::WhenRead);
     int status = 0;
     {
         Engine engine;
@@ -116,8 +146,6 @@ int App::Main(int argc, char** argv) {
         } else if (windowed) {
             status = WindowLoop::Run(engine, options);
         } else {
-            if (!options.headless)
-                std::fprintf(stderr, "towertint: no window available; running headless\n");
             status = RunHeadless(engine, options);
         }
         // The report shows the last scene as it stands, so it is written before it goes.

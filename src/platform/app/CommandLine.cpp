@@ -18,7 +18,8 @@ const char* CommandLine::Usage() {
     return "usage: towertint [--scene Entry|Tutorial|Main] [--headless] [--frames N] [--dt SECONDS] [--seed "
            "N]\n"
            "                 [--autopilot] [--settings FILE] [--screenshot FILE.png] [--report FILE.json]\n"
-           "                 [--window WxH] [--fullscreen] [--verbose] [--assets DIR] [--help] [--version]\n";
+           "                 [--window WxH] [--fullscreen] [--frame-steps K] [--verbose] [--assets DIR]\n"
+           "                 [--help] [--version]\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -88,6 +89,15 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
                 return false;
             }
             dt = static_cast<float>(d);
+        } else if (a == "--frame-steps") {
+            int n = 0;
+            if (!value(v))
+                return false;
+            if (!ParseInt(v, n) || n < 1 || n > 1000) {
+                error = "--frame-steps: expected a whole number of 1..1000, got \"" + v + "\"";
+                return false;
+            }
+            frameSteps = n;
         } else if (a == "--window") {
             if (!value(v))
                 return false;

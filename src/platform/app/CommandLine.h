@@ -2,7 +2,10 @@
 // The program's options:
 //   towertint [--scene Entry|Tutorial|Main] [--headless] [--frames N] [--dt SECONDS] [--seed N]
 //             [--autopilot] [--settings FILE] [--screenshot FILE.png] [--report FILE.json]
-//             [--window WxH] [--fullscreen] [--verbose] [--assets DIR] [--help] [--version]
+//             [--window WxH] [--fullscreen] [--frame-steps K] [--verbose] [--assets DIR] [--help]
+//             [--version]
+// --frame-steps K: each shown frame steps the engine K times by --dt (the browser's animation
+// frames come at the display's pace; tests run a whole match faster that way).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +27,7 @@ struct CommandLine {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    std::optional<int> frameSteps;
     bool verbose = false;
     bool help = false;
     bool version = false;

@@ -32,6 +32,15 @@ Window* Window::Open(int width, int height) {
         Error() = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // With no display SDL falls back to a driver that draws nowhere. That is what screenshots and
+    // tests ask for by name (SDL_VIDEODRIVER=offscreen); unasked, it would run an invisible game.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        Error() = "no X11 or Wayland display found";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

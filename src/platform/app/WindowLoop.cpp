@@ -1,4 +1,5 @@
 #include "platform/app/WindowLoop.h"
+#include "platform/core/Log.h"
 
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
@@ -9,6 +10,10 @@
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/BrowserPage.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -95,35 +100,52 @@ public:
         : engine_(engine), window_(window), options_(options) {}
 
     int Run() {
+        Begin();
+        while (Frame()) {
+        }
+        return End();
+    }
+
+    // Shows the window and starts input; once, before the first frame.
+    void Begin() {
+#if !defined(__EMSCRIPTEN__)
+        // In the browser the page's layout sizes the canvas and the animation frame paces the loop.
         if (options_.windowWidth > 0 && options_.windowHeight > 0)
             window_.SetSize(options_.windowWidth, options_.windowHeight);
+        window_.SetVsync(options_.screenshotFile.empty());
+#endif
         if (options_.fullscreen)
             window_.SetFullscreen(true);
-        window_.SetVsync(options_.screenshotFile.empty());
         window_.Show();
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             OpenController(i);
         SDL_StartTextInput();
         engine_.SetRendering(true);
+        last_ = SDL_GetPerformanceCounter();
+    }
 
+    // One shown frame: its events, the engine's step (or --frame-steps of them), drawing and
+    // presenting. False when the loop is over (before or after this frame).
+    bool Frame() {
         const long long frames = options_.frames.value_or(-1);
+        if (quit_ || (frames >= 0 && frame_ >= frames))
+            return false;
         // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
-        // pictures are reproducible; free runs follow the clock.
-        const bool fixedStep = options_.frames.has_value();
-        Uint64 last = SDL_GetPerformanceCounter();
+        // pictures are reproducible, and so do runs of several steps a frame; free runs follow
+        // the clock.
+        const bool fixedStep = options_.frames.has_value() || options_.frameSteps.has_value();
+        const int steps = options_.frameSteps.value_or(1);
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        long long frame = 0;
-        int status = 0;
         const bool recordFrames = !options_.reportFile.empty();
-        while (!quit_ && (frames < 0 || frame < frames)) {
+        {
             const Uint64 now = SDL_GetPerformanceCounter();
-            const float elapsed = static_cast<float>(static_cast<double>(now - last) / freq);
-            last = now;
+            const float elapsed = static_cast<float>(static_cast<double>(now - last_) / freq);
+            last_ = now;
             Input::BeginFrame();
             PumpEvents();
             if (quit_)
-                break;
+                return false;
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
             Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
@@ -132,23 +154,37 @@ public:
                 render->SetFrameTime(elapsed * 1000.0f);
             const float dt = fixedStep ? options_.dt : std::min(elapsed, kMaxFrameStep);
             const auto tickStart = std::chrono::steady_clock::now();
-            engine_.Tick(dt);
-            if (recordFrames)
-                RunReport::RecordFrame(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
-                        .count());
+            bool exitRequested = false;
+            bool drawn = false;
+            for (int step = 0; step < steps && !exitRequested; ++step) {
+                // Only the last step of a shown frame draws; a press counts in the first one only.
+                if (step > 0)
+                    Input::BeginFrame();
+                drawn = step == steps - 1;
+                engine_.SetRendering(drawn);
+                const auto stepStart = std::chrono::steady_clock::now();
+                engine_.Tick(dt);
+                if (recordFrames)
+                    RunReport::RecordFrame(std::chrono::duration<double, std::milli>(
+                                               std::chrono::steady_clock::now() - stepStart)
+                                               .count());
+                exitRequested = LaunchOptions::ExitRequested();
+            }
+            engine_.SetRendering(true);
+            // A run that ended between shown frames keeps the last frame it showed.
+            if (!drawn)
+                return false;
             if (render)
                 render->EndFrame();
             const auto drawnAt = std::chrono::steady_clock::now();
-            ++frame;
+            ++frame_;
             // A driver that has played its run to the end stops the loop after this frame.
-            const bool exitRequested = LaunchOptions::ExitRequested();
-            const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
+            const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    std::fprintf(stderr, "towertint: could not write screenshot %s\n",
+                    Log::Error("could not write screenshot %s",
                                  options_.screenshotFile.c_str());
-                    status = 1;
+                    status_ = 1;
                 }
             }
             // A whole frame: its step, the UI and the swap (where a driver may do the deferred
@@ -163,13 +199,25 @@ public:
             }
             RunReport::MarkFirstFrame();
             if (exitRequested)
-                break;
+                return false;
         }
+        return true;
+    }
+
+    // Stops input and drawing; returns the loop's exit status.
+    int End() {
         engine_.SetRendering(false);
         for (auto& [id, c] : controllers_)
             SDL_GameControllerClose(c);
         controllers_.clear();
-        return status;
+        return status_;
+    }
+
+    void SetVisible(bool shown) {
+        if (shown == shown_)
+            return;
+        shown_ = shown;
+        AppEvents::VisibilityChanged().Call(shown);
     }
 
 private:
@@ -180,13 +228,6 @@ private:
             const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
             controllers_.push_back({id, c});
         }
-    }
-
-    void SetVisible(bool shown) {
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        AppEvents::VisibilityChanged().Call(shown);
     }
 
     Vec2 MouseToPixels(int x, int y) const {
@@ -313,6 +354,9 @@ private:
     long long finger_ = -1;
     bool shown_ = true;
     bool quit_ = false;
+    Uint64 last_ = 0;
+    long long frame_ = 0;
+    int status_ = 0;
 };
 } // namespace
 
@@ -323,11 +367,23 @@ bool WindowLoop::Available(const CommandLine& options) {
 int WindowLoop::Run(Engine& engine, const CommandLine& options) {
     Window* window = Window::Open(options.windowWidth, options.windowHeight);
     if (!window) {
-        std::fprintf(stderr, "towertint: no window: %s\n", Window::LastError().c_str());
+        Log::Error("no window: %s", Window::LastError().c_str());
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser calls one frame per animation frame and this call never returns: the program's
+    // stack (the engine, the settings) stays as it is while the page runs the loop.
+    static Loop* loop = nullptr;
+    loop = new Loop(engine, *window, options);
+    loop->Begin();
+    BrowserPage::WatchVisibility([](bool shown) { loop->SetVisible(shown); });
+    BrowserPage::RunFrames(
+        *window, [] { return loop->Frame(); }, [] { return loop->End(); });
+    return 0;
+#else
     const int status = Loop(engine, *window, options).Run();
     return status;
+#endif
 }
 
 } // namespace Platform

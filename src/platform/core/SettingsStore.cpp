@@ -1,5 +1,7 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/Utf8.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -48,58 +50,11 @@ void Warn(std::string message) {
     std::fflush(stderr);
 }
 
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past U+10FFFF. This is at
-// least as strict as the JSON writer, so whatever passes here can be written as a JSON string.
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c == 0xE0) {
-            length = 3;
-            low = 0xA0;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-            length = 3;
-        } else if (c == 0xED) {
-            length = 3;
-            high = 0x9F;
-        } else if (c == 0xF0) {
-            length = 4;
-            low = 0x90;
-        } else if (c >= 0xF1 && c <= 0xF3) {
-            length = 4;
-        } else if (c == 0xF4) {
-            length = 4;
-            high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length)
-            return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 // Readable text stays as it is; anything else becomes the marker plus hex bytes. Text that already
 // starts with the marker is hexed too, so decoding is never ambiguous.
 std::string EncodeText(std::string_view raw) {
-    if (IsValidUtf8(raw) && !raw.starts_with(kBytesMarker))
+    // Valid UTF-8 is at least as strict as the JSON writer, so it can be written as a JSON string.
+    if (Utf8::IsValid(raw) && !raw.starts_with(kBytesMarker))
         return std::string(raw);
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out(kBytesMarker.size() + raw.size() * 2, '\0');

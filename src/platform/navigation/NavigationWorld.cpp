@@ -1,5 +1,7 @@
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/core/Log.h"
 
+#include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/ModuleRegistry.h"
@@ -17,10 +19,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace Platform {
@@ -322,6 +328,10 @@ struct NavigationWorld::Impl {
     float bmin[3]{}, bmax[3]{};
     int polyCount = 0;
     std::vector<DebugLine> lines;
+    // The mesh's data as Detour made it, and the hash of what it was built from (for baking).
+    std::vector<unsigned char> data;
+    std::uint64_t inputHash = 0;
+    bool fromBakedFile = false;
     // Buffers for planning, kept so that a query allocates nothing.
     mutable std::array<dtPolyRef, kMaxPathPolys> pathPolys{};
     mutable std::array<float, NavMeshPath::kMaxCorners * 3> straight{};
@@ -333,7 +343,13 @@ struct NavigationWorld::Impl {
         nav.reset();
         polyCount = 0;
         lines.clear();
+        data.clear();
+        inputHash = 0;
+        fromBakedFile = false;
     }
+
+    // Takes a mesh from Detour's data (copied); false when Detour refuses it.
+    bool Use(const unsigned char* bytes, std::size_t size);
 
     // The nearest polygon of the masked areas within a box of half extents `ext` around `p`,
     // judged by straight-line distance to `p`.
@@ -476,6 +492,9 @@ const NavSettings& NavigationWorld::settings() const {
 bool NavigationWorld::HasMesh() const {
     return impl_->query != nullptr;
 }
+bool NavigationWorld::meshFromBakedFile() const {
+    return impl_->fromBakedFile;
+}
 int NavigationWorld::PolygonCount() const {
     return impl_->polyCount;
 }
@@ -503,6 +522,186 @@ template <class T> void CollectComponents(const std::vector<Transform*>& roots, 
 }
 
 } // namespace
+
+namespace {
+
+// An area volume's footprint, ready to mark the compact heightfield with.
+struct AreaMark {
+    bool box = true;
+    float poly[12]{}; // box: footprint corners
+    float hmin = 0, hmax = 0;
+    float pos[3]{}; // cylinder: base centre, radius, height
+    float radius = 0, height = 0;
+    unsigned char area = 0;
+};
+
+// FNV-1a over the bytes of what a mesh is built from.
+struct InputHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T> void Value(const T& v) { Bytes(&v, sizeof v); }
+    template <class T> void Values(const std::vector<T>& v) {
+        Value(v.size());
+        if (!v.empty())
+            Bytes(v.data(), v.size() * sizeof(T));
+    }
+};
+
+std::uint64_t HashOf(const unsigned char* bytes, std::size_t size) {
+    InputHash h;
+    h.Bytes(bytes, size);
+    return h.h;
+}
+
+// The baked file: a header, then Detour's mesh data as it was built. Bump kBakeFormat whenever
+// the way a mesh is built changes in a way its inputs do not show (the builder's own constants
+// and steps), so that older files count as stale.
+constexpr char kBakeMagic[8] = {'T', 'T', 'N', 'A', 'V', 'M', 'S', 'H'};
+constexpr std::uint32_t kBakeFormat = 1;
+struct BakeHeader {
+    char magic[8];
+    std::uint32_t format;
+    std::uint32_t detourVersion;
+    std::uint64_t inputHash;
+    std::uint64_t dataSize;
+    std::uint64_t dataHash;
+};
+// More than this is no mesh of ours.
+constexpr std::uint64_t kMaxBakedBytes = 64ull << 20;
+
+// Scene names that can name a file beside the scene (no folders, nothing hidden).
+bool PlainName(const std::string& name) {
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+enum class BakedRead { Missing, Stale, Damaged, Good };
+
+// Reads a baked mesh; `why` says what is wrong with a damaged one.
+BakedRead ReadBaked(const std::filesystem::path& path, std::uint64_t inputHash,
+                    std::vector<unsigned char>& out, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return BakedRead::Missing;
+    std::ifstream in(path, std::ios::binary);
+    BakeHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) ||
+        std::memcmp(h.magic, kBakeMagic, sizeof kBakeMagic) != 0) {
+        why = "not a navigation mesh file";
+        return BakedRead::Damaged;
+    }
+    if (h.format != kBakeFormat || h.detourVersion != DT_NAVMESH_VERSION || h.inputHash != inputHash)
+        return BakedRead::Stale;
+    const std::uint64_t fileSize = std::filesystem::file_size(path, ec);
+    if (ec || h.dataSize == 0 || h.dataSize > kMaxBakedBytes || fileSize != sizeof h + h.dataSize) {
+        why = "its size does not match its header";
+        return BakedRead::Damaged;
+    }
+    out.resize(static_cast<std::size_t>(h.dataSize));
+    if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
+        why = "it cannot be read";
+        return BakedRead::Damaged;
+    }
+    if (HashOf(out.data(), out.size()) != h.dataHash) {
+        why = "its data does not match its checksum";
+        return BakedRead::Damaged;
+    }
+    return BakedRead::Good;
+}
+
+} // namespace
+
+bool NavigationWorld::Impl::Use(const unsigned char* bytes, std::size_t size) {
+    // Detour frees the copy with the mesh.
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+    if (!copy)
+        return false;
+    std::memcpy(copy, bytes, size);
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(copy, static_cast<int>(size), DT_TILE_FREE_DATA))) {
+        dtFree(copy);
+        return false;
+    }
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh).getTile(0);
+    if (!tile || !tile->header)
+        return false;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
+    if (!q || dtStatusFailed(q->init(mesh.get(), kMaxQueryNodes)))
+        return false;
+    polyCount = tile->header->polyCount;
+    rcVcopy(bmin, tile->header->bmin);
+    rcVcopy(bmax, tile->header->bmax);
+    nav = std::move(mesh);
+    query = std::move(q);
+    data.assign(bytes, bytes + size);
+
+    // Polygon edges for the debug view: each shared edge once, the border brighter.
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+        const dtPoly& p = tile->polys[i];
+        for (int j = 0; j < p.vertCount; ++j) {
+            const unsigned short nei = p.neis[j];
+            if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 < i)
+                continue;
+            Vec3 a = ToVec(&tile->verts[p.verts[j] * 3]);
+            Vec3 b = ToVec(&tile->verts[p.verts[(j + 1) % p.vertCount] * 3]);
+            a.y += 0.05f;
+            b.y += 0.05f;
+            const Rgba8 color = nei == 0 ? Rgba8{40, 220, 255, 255} : Rgba8{20, 110, 140, 255};
+            lines.push_back({a, b, color});
+        }
+    }
+
+    return true;
+}
+
+std::filesystem::path NavigationWorld::BakedPath(const std::string& sceneName) {
+    if (!PlainName(sceneName))
+        return {};
+    return Assets::Path("scenes/" + sceneName + ".navmesh");
+}
+
+bool NavigationWorld::SaveBaked(const std::filesystem::path& path) const {
+    const Impl& m = *impl_;
+    if (m.data.empty())
+        return false;
+    BakeHeader h{};
+    std::memcpy(h.magic, kBakeMagic, sizeof kBakeMagic);
+    h.format = kBakeFormat;
+    h.detourVersion = DT_NAVMESH_VERSION;
+    h.inputHash = m.inputHash;
+    h.dataSize = m.data.size();
+    h.dataHash = HashOf(m.data.data(), m.data.size());
+    // Written beside and then moved over the old file, so a reader never sees half a file.
+    std::filesystem::path temp = path;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(m.data.data()), static_cast<std::streamsize>(m.data.size()));
+        if (!out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
 
 bool NavigationWorld::Rebuild() {
     Impl& m = *impl_;
@@ -533,7 +732,7 @@ bool NavigationWorld::Rebuild() {
         for (std::size_t i = before; i < g.verts.size(); ++i)
             finite = finite && std::isfinite(g.verts[i]) && std::fabs(g.verts[i]) <= kWorldLimit;
         if (!finite) {
-            std::fprintf(stderr, "navigation: object \"%s\": its shape has no finite position; ignored\n",
+            Log::Warning("navigation: object \"%s\": its shape has no finite position; ignored",
                          src->gameObject().name.c_str());
             const std::size_t triBase = g.tris.size() - (g.verts.size() - before) / 9 * 3;
             g.verts.resize(before);
@@ -546,7 +745,7 @@ bool NavigationWorld::Rebuild() {
         }
     }
     const auto reportEmpty = [&](const char* why) {
-        std::fprintf(stderr, "navigation: scene \"%s\": the navigation mesh is empty (%s)\n",
+        Log::Warning("navigation: scene \"%s\": the navigation mesh is empty (%s)",
                      engine->scene().name().c_str(), why);
         return false;
     };
@@ -576,6 +775,123 @@ bool NavigationWorld::Rebuild() {
     if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells)
         return reportEmpty("the ground spans too many cells; raise cellSize");
 
+    // Area volumes, in scene order.
+    std::vector<NavMeshAreaVolume*> volumes;
+    CollectComponents(roots, volumes);
+    std::vector<AreaMark> marks;
+    for (const NavMeshAreaVolume* v : volumes) {
+        const auto found = std::find(s.areas.begin(), s.areas.end(), v->area.value);
+        if (found == s.areas.end()) {
+            Log::Warning("navigation: object \"%s\": area \"%s\" is not one of the scene's navigation "
+                         "areas; volume ignored",
+                         v->gameObject().name.c_str(), v->area.value.c_str());
+            continue;
+        }
+        AreaMark mark;
+        mark.area = RecastAreaOf(static_cast<int>(found - s.areas.begin()));
+        const Transform& t = v->transform();
+        const Vec3 scale = t.lossyScale();
+        if (v->shape == NavShape::Box) {
+            const Vec3 h = Vec3(v->size) * 0.5f;
+            mark.hmin = std::numeric_limits<float>::infinity();
+            mark.hmax = -mark.hmin;
+            bool finite = true;
+            for (int i = 0; i < 8; ++i) {
+                // Footprint corners in order around the box; +y copies give the height range.
+                const int k = i & 3;
+                const float sx = (k == 1 || k == 2) ? h.x : -h.x;
+                const float sz = (k >= 2) ? h.z : -h.z;
+                const Vec3 p = t.TransformPoint(v->center + Vec3{sx, i & 4 ? h.y : -h.y, sz});
+                finite = finite && Finite(p);
+                if (i < 4) {
+                    mark.poly[k * 3] = p.x;
+                    mark.poly[k * 3 + 1] = p.y;
+                    mark.poly[k * 3 + 2] = p.z;
+                }
+                mark.hmin = std::min(mark.hmin, p.y);
+                mark.hmax = std::max(mark.hmax, p.y);
+            }
+            if (finite)
+                marks.push_back(mark);
+        } else {
+            const Vec3 c = t.TransformPoint(v->center);
+            mark.box = false;
+            mark.radius = v->radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+            mark.height = v->height * std::fabs(scale.y);
+            mark.pos[0] = c.x;
+            mark.pos[1] = c.y - mark.height * 0.5f;
+            mark.pos[2] = c.z;
+            if (Finite(c) && std::isfinite(mark.radius) && std::isfinite(mark.height))
+                marks.push_back(mark);
+        }
+    }
+
+    // Everything the mesh is made from; a baked mesh of the same inputs is taken as it is.
+    InputHash hash;
+    hash.Value(kBakeFormat);
+    hash.Value(sizeof(dtPolyRef));
+    hash.Value(s.agentRadius);
+    hash.Value(s.agentHeight);
+    hash.Value(s.agentClimb);
+    hash.Value(cfg);
+    hash.Values(g.verts);
+    hash.Values(g.tris);
+    hash.Values(g.areas);
+    hash.Value(solids.size());
+    for (const Solid& solid : solids) {
+        hash.Values(solid.hull);
+        hash.Value(solid.cx);
+        hash.Value(solid.cz);
+        hash.Value(solid.radius);
+        hash.Value(solid.ymin);
+        hash.Value(solid.ymax);
+    }
+    hash.Value(marks.size());
+    for (const AreaMark& mark : marks) {
+        hash.Value(mark.box);
+        hash.Value(mark.poly);
+        hash.Value(mark.hmin);
+        hash.Value(mark.hmax);
+        hash.Value(mark.pos);
+        hash.Value(mark.radius);
+        hash.Value(mark.height);
+        hash.Value(mark.area);
+    }
+    const std::string& sceneName = engine->scene().name();
+    const std::filesystem::path baked = BakedPath(sceneName);
+    if (!baked.empty()) {
+        std::vector<unsigned char> bytes;
+        std::string why;
+        switch (ReadBaked(baked, hash.h, bytes, why)) {
+        case BakedRead::Good:
+            if (m.Use(bytes.data(), bytes.size())) {
+                m.inputHash = hash.h;
+                m.fromBakedFile = true;
+                if (m.verbose)
+                    Log::Debug("navigation: scene \"%s\": %d polygons loaded from %s", sceneName.c_str(),
+                               m.polyCount, baked.filename().string().c_str());
+                return true;
+            }
+            m.Clear();
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s is damaged (Detour "
+                         "refuses it); building it instead",
+                         sceneName.c_str(), baked.string().c_str());
+            break;
+        case BakedRead::Stale:
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s was made from other "
+                         "scene data; building it instead",
+                         sceneName.c_str(), baked.string().c_str());
+            break;
+        case BakedRead::Damaged:
+            Log::Warning("navigation: scene \"%s\": the baked navigation mesh %s is damaged (%s); "
+                         "building it instead",
+                         sceneName.c_str(), baked.string().c_str(), why.c_str());
+            break;
+        case BakedRead::Missing:
+            break;
+        }
+    }
+
     rcContext ctx(false);
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -596,51 +912,11 @@ bool NavigationWorld::Rebuild() {
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
         return reportEmpty("out of memory");
 
-    // Area volumes, in scene order.
-    std::vector<NavMeshAreaVolume*> volumes;
-    CollectComponents(roots, volumes);
-    for (const NavMeshAreaVolume* v : volumes) {
-        const auto found = std::find(s.areas.begin(), s.areas.end(), v->area.value);
-        if (found == s.areas.end()) {
-            std::fprintf(stderr,
-                         "navigation: object \"%s\": area \"%s\" is not one of the scene's navigation "
-                         "areas; volume ignored\n",
-                         v->gameObject().name.c_str(), v->area.value.c_str());
-            continue;
-        }
-        const unsigned char area = RecastAreaOf(static_cast<int>(found - s.areas.begin()));
-        const Transform& t = v->transform();
-        const Vec3 scale = t.lossyScale();
-        if (v->shape == NavShape::Box) {
-            const Vec3 h = Vec3(v->size) * 0.5f;
-            float poly[12];
-            float hmin = std::numeric_limits<float>::infinity(), hmax = -hmin;
-            bool finite = true;
-            for (int i = 0; i < 8; ++i) {
-                // Footprint corners in order around the box; +y copies give the height range.
-                const int k = i & 3;
-                const float sx = (k == 1 || k == 2) ? h.x : -h.x;
-                const float sz = (k >= 2) ? h.z : -h.z;
-                const Vec3 p = t.TransformPoint(v->center + Vec3{sx, i & 4 ? h.y : -h.y, sz});
-                finite = finite && Finite(p);
-                if (i < 4) {
-                    poly[k * 3] = p.x;
-                    poly[k * 3 + 1] = p.y;
-                    poly[k * 3 + 2] = p.z;
-                }
-                hmin = std::min(hmin, p.y);
-                hmax = std::max(hmax, p.y);
-            }
-            if (finite)
-                rcMarkConvexPolyArea(&ctx, poly, 4, hmin, hmax, area, *chf);
-        } else {
-            const Vec3 c = t.TransformPoint(v->center);
-            const float r = v->radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
-            const float height = v->height * std::fabs(scale.y);
-            const float pos[3] = {c.x, c.y - height * 0.5f, c.z};
-            if (Finite(c) && std::isfinite(r) && std::isfinite(height))
-                rcMarkCylinderArea(&ctx, pos, r, height, area, *chf);
-        }
+    for (const AreaMark& mark : marks) {
+        if (mark.box)
+            rcMarkConvexPolyArea(&ctx, mark.poly, 4, mark.hmin, mark.hmax, mark.area, *chf);
+        else
+            rcMarkCylinderArea(&ctx, mark.pos, mark.radius, mark.height, mark.area, *chf);
     }
 
     if (!rcBuildDistanceField(&ctx, *chf) ||
@@ -690,44 +966,19 @@ bool NavigationWorld::Rebuild() {
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize))
         return reportEmpty("the mesh has too many vertices for one tile; raise cellSize");
-    std::unique_ptr<dtNavMesh, NavMeshDeleter> nav(dtAllocNavMesh());
-    if (!nav || dtStatusFailed(nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
+    const bool used = m.Use(data, static_cast<std::size_t>(dataSize));
+    dtFree(data);
+    if (!used) {
+        m.Clear();
         return reportEmpty("out of memory");
     }
-    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(nav.get(), kMaxQueryNodes)))
-        return reportEmpty("out of memory");
-
-    m.nav = std::move(nav);
-    m.query = std::move(query);
-    m.polyCount = pmesh->npolys;
-    rcVcopy(m.bmin, pmesh->bmin);
-    rcVcopy(m.bmax, pmesh->bmax);
-
-    // Polygon edges for the debug view: each shared edge once, the border brighter.
-    const dtNavMesh& cnav = *m.nav;
-    const dtMeshTile* tile = cnav.getTile(0);
-    for (int i = 0; tile && i < tile->header->polyCount; ++i) {
-        const dtPoly& p = tile->polys[i];
-        for (int j = 0; j < p.vertCount; ++j) {
-            const unsigned short nei = p.neis[j];
-            if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 < i)
-                continue;
-            Vec3 a = ToVec(&tile->verts[p.verts[j] * 3]);
-            Vec3 b = ToVec(&tile->verts[p.verts[(j + 1) % p.vertCount] * 3]);
-            a.y += 0.05f;
-            b.y += 0.05f;
-            const Rgba8 color = nei == 0 ? Rgba8{40, 220, 255, 255} : Rgba8{20, 110, 140, 255};
-            m.lines.push_back({a, b, color});
-        }
-    }
+    m.inputHash = hash.h;
 
     if (m.verbose) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "navigation: scene \"%s\": %d polygons built in %.1f ms\n",
-                     engine->scene().name().c_str(), m.polyCount, ms);
+        Log::Debug("navigation: scene \"%s\": %d polygons built in %.1f ms", engine->scene().name().c_str(),
+                   m.polyCount, ms);
     }
     return true;
 }

@@ -3,6 +3,12 @@
 // the queries of NavMesh (see NavMesh.h). The mesh is built from the scene's NavMeshSource
 // geometry, with the areas that NavMeshAreaVolume marks (see NavMeshComponents.h).
 //
+// Baked meshes: the build bakes each scene's mesh into assets/scenes/<Scene>.navmesh (the
+// towertint_bake tool), with a hash of everything the mesh is built from (geometry, areas,
+// settings, the builder's version). Loading takes the mesh from that file when its hash matches
+// the scene as loaded; a stale or damaged file is never trusted: the mesh is built instead, with
+// a message. Without a file the mesh is built, silently.
+//
 // Scene settings (every key optional):
 //   "navigation": { "agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4,
 //                   "cellSize": 0.2, "cellHeight": 0.1, "areas": ["Not Building Trigger Area"] }
@@ -12,6 +18,7 @@
 #include "platform/core/EngineModule.h"
 #include "platform/navigation/NavMesh.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +57,13 @@ public:
     // Builds the mesh again from the current engine's scene with the current settings.
     // False when nothing was built (no geometry, or the build yielded nothing).
     bool Rebuild();
+    // Where the baked mesh of a scene lives (empty for a name that cannot name a file).
+    static std::filesystem::path BakedPath(const std::string& sceneName);
+    // Writes the current mesh as a baked file (to a temporary file, then moved over `path`).
+    bool SaveBaked(const std::filesystem::path& path) const;
     bool HasMesh() const;
+    // The current mesh was taken from its scene's baked file.
+    bool meshFromBakedFile() const;
     int PolygonCount() const;
     const NavSettings& settings() const;
     // The area names of the scene whose settings were last checked (scene data checks its

@@ -162,6 +162,17 @@ double PhysicsWorld::BulletStepSeconds() const {
     return impl_->bulletSeconds;
 }
 
+btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() {
+    return impl_->world;
+}
+
+PhysicsWorld::Pairing PhysicsWorld::PairingOf(const btCollisionObject& object) {
+    const ObjectTag* tag = TagOf(&object);
+    if (!tag)
+        return {};
+    return {tag->layers, tag->meets, tag->owner};
+}
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt))
         return;

@@ -27,6 +27,9 @@
 #include <cstdint>
 #include <memory>
 
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
 namespace Platform {
 
 class Collider;
@@ -74,6 +77,16 @@ public:
     // Seconds of wall time spent in Bullet's own world step, summed over every step since the
     // world was made (benchmarks take differences; two clock reads a step).
     double BulletStepSeconds() const;
+
+    // For the benchmark that replays this world with Bullet alone (bench/): Bullet's world, and
+    // how the world pairs one of its objects (the layers it carries, the layers it meets, and
+    // the body it belongs to, or null; objects of one body never meet).
+    struct Pairing {
+        std::uint32_t layers = 0, meets = 0;
+        const void* owner = nullptr;
+    };
+    btDiscreteDynamicsWorld& BulletWorld();
+    static Pairing PairingOf(const btCollisionObject& object);
 
     // Called by the components.
     void AddCollider(Collider& c);

@@ -40,6 +40,10 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length;
 
+    RayCollector(PhysicsWorld::Impl* impl, RaycastHit* hits, int capacity, std::uint32_t mask, btVector3 from,
+                 btVector3 to, float length)
+        : impl(impl), hits(hits), capacity(capacity), mask(mask), from(from), to(to), length(length) {}
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag* tag = TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!tag || !(tag->layers & mask))
@@ -119,6 +123,10 @@ struct OverlapCollector : btDbvt::ICollide {
     btVector3 c;
     float r;
 
+    OverlapCollector(PhysicsWorld::Impl* impl, Collider** results, int capacity, std::uint32_t mask,
+                     btVector3 c, float r)
+        : impl(impl), results(results), capacity(capacity), mask(mask), c(c), r(r) {}
+
     void Offer(const ColliderSlot& s, const btTransform& pose) {
         if (!impl->QueryAccepts(s, mask) || !SphereTouches(s, pose, c, r))
             return;
@@ -165,14 +173,8 @@ int PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Raycas
     if (!(len > 0.0f) || !std::isfinite(len))
         return 0;
     impl_->PrepareQuery();
-    RayCollector cb;
-    cb.impl = impl_.get();
-    cb.hits = hits;
-    cb.capacity = capacity;
-    cb.mask = layerMask;
-    cb.from = Bt(origin);
-    cb.to = Bt(origin + direction * (maxDistance / len));
-    cb.length = maxDistance;
+    RayCollector cb(impl_.get(), hits, capacity, layerMask, Bt(origin),
+                    Bt(origin + direction * (maxDistance / len)), maxDistance);
     impl_->world.rayTest(cb.from, cb.to, cb);
     return cb.count;
 }
@@ -182,13 +184,7 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, Collider** results, i
     if (!results || capacity < 1 || !center.IsFinite() || !std::isfinite(radius) || radius < 0.0f)
         return 0;
     impl_->PrepareQuery();
-    OverlapCollector cb;
-    cb.impl = impl_.get();
-    cb.results = results;
-    cb.capacity = capacity;
-    cb.mask = layerMask;
-    cb.c = Bt(center);
-    cb.r = radius;
+    OverlapCollector cb(impl_.get(), results, capacity, layerMask, Bt(center), radius);
     const btVector3 e(radius, radius, radius);
     const btDbvtVolume volume = btDbvtVolume::FromMM(cb.c - e, cb.c + e);
     for (btDbvt& tree : impl_->broadphase.m_sets)

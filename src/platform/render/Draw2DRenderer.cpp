@@ -168,6 +168,11 @@ void Draw2DRenderer::DrawIcon(std::string_view name, const Rect2D& r, RgbaF colo
     } else if (name == "joystick-knob") {
         FillCircle(c, radius, color);
         FillCircle({c.x - radius * 0.22f, c.y + radius * 0.22f}, radius * 0.45f, {1, 1, 1, color.a * 0.35f});
+    } else if (name == "person") {
+        // A head over rounded shoulders, filling the rectangle's height.
+        const float h = r.h;
+        FillCircle({c.x, r.y + h * 0.74f}, h * 0.2f, color);
+        FillRect({c.x - h * 0.3f, r.y, h * 0.6f, h * 0.44f}, color, h * 0.2f);
     } else if (name == "crown") {
         // A three-pointed crown on a band, filling the rectangle.
         const auto P = [&](float u, float v) { return Vec2{r.x + u * r.w, r.y + v * r.h}; };

@@ -1,6 +1,6 @@
 #include "platform/render/Font.h"
 
-#include "platform/render/Utf8.h"
+#include "platform/core/Utf8.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION

@@ -1,4 +1,5 @@
 #include "platform/render/GlProgram.h"
+#include "platform/core/Log.h"
 
 #include "platform/render/Gl.h"
 
@@ -19,7 +20,7 @@ GLuint Compile(GLenum kind, const char* source) {
         glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
         glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        std::fprintf(stderr, "towertint: shader compile failed: %s\n", log.data());
+        Log::Error("shader compile failed: %s", log.data());
         glDeleteShader(s);
         return 0;
     }
@@ -53,7 +54,7 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource) {
     if (!ok) {
         char log[2048] = {};
         glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-        std::fprintf(stderr, "towertint: shader link failed: %s\n", log);
+        Log::Error("shader link failed: %s", log);
         glDeleteProgram(id_);
         id_ = 0;
         return false;

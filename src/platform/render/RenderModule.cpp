@@ -1,4 +1,5 @@
 #include "platform/render/RenderModule.h"
+#include "platform/animation/Animator.h"
 
 #include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
@@ -532,6 +533,11 @@ void RenderModule::OnRender() {
     if (!cam) {
         items_.clear();
         return;
+    }
+    {
+        // Characters about to be drawn get the pose of this frame.
+        const Frustum frustum(cam->ViewProjection());
+        Animator::PoseWhereSeen([&frustum](Vec3 c, float r) { return frustum.Visible(c, r); });
     }
     CollectItems(*cam);
     DrawBatches(*cam);

@@ -1,4 +1,5 @@
 #include "platform/services/Analytics.h"
+#include "platform/core/Log.h"
 
 #include "platform/core/SettingsStore.h"
 
@@ -98,13 +99,19 @@ void LocalAnalyticsClient::Write(const std::vector<std::string>& lines) {
         return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    // Rotate a full file before appending, so a long-lived install never grows it without end.
+    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size >= kMaxFileBytes) {
+        std::filesystem::rename(file, file.parent_path() / kPreviousFileName, ec);
+        if (ec)
+            std::filesystem::remove(file, ec);
+    }
     std::ofstream out(file, std::ios::app | std::ios::binary);
     for (const std::string& l : lines)
         out << l << '\n';
     out.flush();
     if (!out && !warned_) {
         warned_ = true;
-        std::fprintf(stderr, "towertint: could not write analytics events to %s\n", file.string().c_str());
+        Log::Warning("could not write analytics events to %s", file.string().c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 // client (LocalAnalyticsClient) sends nothing anywhere: it appends one JSON object a line to the
 // file "analytics.jsonl" in a local folder. A phone build installs its own client with SetCurrent.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -37,12 +38,16 @@ public:
 // (SettingsStore::Current(): the user data folder, or beside --settings FILE). With neither (an
 // in-memory settings store) nothing is written; the lines are only kept in RecentLines().
 // Events sent before Initialize are kept (the last kMaxPending of them) and written, in order, by
-// Initialize. A write that fails loses its lines and prints one warning on stderr; the game goes
-// on. Names are written as JSON strings (invalid UTF-8 bytes become U+FFFD); they never take part
+// Initialize. The file is bounded: once it holds kMaxFileBytes or more, it is renamed to
+// "analytics.1.jsonl" (replacing the one before) and a fresh file is begun, so the two together
+// never pass about twice that size. A write that fails loses its lines and prints one warning on stderr; the
+// game goes on. Names are written as JSON strings (invalid UTF-8 bytes become U+FFFD); they never take part
 // in a file path.
 class LocalAnalyticsClient : public AnalyticsClient {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kPreviousFileName = "analytics.1.jsonl";
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
     static constexpr std::size_t kMaxPending = 256;
     static constexpr std::size_t kMaxRecent = 256;
 

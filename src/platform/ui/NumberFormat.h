@@ -8,7 +8,6 @@
 // 0.25f reads "0.3" and 0.35f (stored as 0.3499999940...) also reads "0.4". A negative value
 // that rounds to zero reads "0.0" (never "-0.0"). The decimal separator is always ".".
 #include <string>
-#include <string_view>
 
 namespace Platform {
 
@@ -28,19 +27,6 @@ public:
     static std::string ZeroPadded(long long value, int minDigits);
     // Rounds to `decimals` places after cutting to `significantDigits` digits (see above).
     static std::string Fixed(double value, int decimals, int significantDigits);
-};
-
-// UTF-8 helpers for text input. Invalid bytes (stray continuation bytes, overlong forms,
-// surrogates, cut-short sequences) count as one character each, so any byte string is handled.
-class Utf8 {
-public:
-    // Length in bytes of the character starting at `i` (1 for an invalid byte; 0 at the end).
-    static std::size_t CharLength(std::string_view s, std::size_t i);
-    static std::size_t CharCount(std::string_view s);
-    // Removes the last character; false when the string was empty.
-    static bool RemoveLastChar(std::string& s);
-    // The first `maxChars` characters of `s`.
-    static std::string_view Prefix(std::string_view s, std::size_t maxChars);
 };
 
 } // namespace Platform

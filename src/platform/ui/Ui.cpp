@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/NumberFormat.h"
 #include "platform/ui/UiModule.h"
 
@@ -130,10 +131,16 @@ bool Button::Click() {
         return false;
     // Copies: an operation may change this button (or destroy its object at the end of the frame).
     const std::vector<OperationRef> targets = onClick;
+    AnyClicked().Call();
     for (const OperationRef& op : targets)
         op.Call();
     clicked.Call();
     return true;
+}
+
+Callback<>& Button::AnyClicked() {
+    static Callback<> cb;
+    return cb;
 }
 
 bool Button::IsPressed() const {

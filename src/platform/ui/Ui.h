@@ -108,7 +108,7 @@ public:
     RgbaF color{1, 1, 1, 1};
     // Corner radius in units (0: square corners).
     float cornerRadius = 0.0f;
-    // A named icon drawn in the rectangle instead of a plain fill ("crown", "circle", "ring", ...).
+    // A named icon drawn in the rectangle instead of a plain fill ("crown", "circle", "ring", "person", ...).
     std::string icon;
     // Whether a press on it is taken by the interface (and so never reaches the joystick).
     bool raycastTarget = false;
@@ -144,6 +144,8 @@ public:
 
     // Raised after the onClick operations, for code that listens.
     Callback<> clicked;
+    // Raised by every button's click, before its operations (the interface's tap sound listens).
+    static Callback<>& AnyClicked();
 
     // Clicks it as a player would (nothing happens unless it is shown, enabled and interactable).
     bool Click();

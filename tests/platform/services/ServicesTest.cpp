@@ -118,6 +118,33 @@ TEST(ServicesAnalytics, PendingEventsAreBounded) {
     EXPECT_EQ(lines[1]["name"], "10"); // the oldest were dropped
 }
 
+TEST(ServicesAnalytics, AFullFileIsRotatedSoTheTwoFilesStayBounded) {
+    TempFolder dir;
+    fs::create_directories(dir.path);
+    const fs::path file = dir.path / LocalAnalyticsClient::kFileName;
+    const fs::path previous = dir.path / LocalAnalyticsClient::kPreviousFileName;
+    { std::ofstream(previous) << "an old rotation, replaced\n"; }
+    {
+        std::ofstream out(file);
+        const std::string line(99, 'x');
+        for (std::uintmax_t written = 0; written < LocalAnalyticsClient::kMaxFileBytes; written += 100)
+            out << line << '\n';
+    }
+    const std::uintmax_t fullSize = fs::file_size(file);
+    LocalAnalyticsClient client(dir.path);
+    client.Initialize();
+    // The full file moved aside whole; the new one starts with this launch's line.
+    EXPECT_EQ(fs::file_size(previous), fullSize);
+    ASSERT_EQ(ReadLines(file).size(), 1u);
+    EXPECT_EQ(ReadLines(file)[0]["event"], "initialize");
+
+    // Many launches later the pair is still within about twice the bound.
+    for (int i = 0; i < 6000; ++i)
+        client.ProgressionEvent(ProgressionStatus::Start, "MainLevel");
+    EXPECT_LT(fs::file_size(file), LocalAnalyticsClient::kMaxFileBytes + 200);
+    EXPECT_LT(fs::file_size(previous), LocalAnalyticsClient::kMaxFileBytes + 200);
+}
+
 TEST(ServicesAnalytics, NamesWithAnyBytesStayInsideTheLine) {
     TempFolder dir;
     LocalAnalyticsClient client(dir.path);

@@ -4,6 +4,7 @@
 #include "platform/core/ComponentType.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/NumberFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,32 @@
+#pragma once
+// The audio module (order 25): makes the game's sounds from assets/audio/sounds.json, opens the
+// sound output in windowed runs (headless runs step faster than real time and stay silent, but
+// still count what they play), installs itself as Audio::Current(), and every frame holds the
+// output while the game is hidden or its time is stopped. Adds the "sounds" section to the run
+// report:
+//
+//   "sounds": { "output": "pulseaudio" | "dummy" | "none", "effects": true, "music": true,
+//               "started": { "hit": 212, "throw": 230, ... }, "dropped": 3 }
+#include "platform/audio/Audio.h"
+#include "platform/core/Callback.h"
+#include "platform/core/EngineModule.h"
+
+namespace Platform {
+
+class AudioModule : public EngineModule {
+public:
+    explicit AudioModule(bool openOutput);
+    ~AudioModule() override;
+    const char* ModuleName() const override { return "Audio"; }
+    void OnInput() override;
+
+    Audio& audio() { return audio_; }
+
+private:
+    Audio audio_;
+    bool shown_ = true;
+    Callback<bool>::Id visibility_{};
+    int section_ = 0;
+};
+
+} // namespace Platform
