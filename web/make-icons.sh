@@ -26,4 +26,4 @@ if ! SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$program" --scene Main --a
   cat "$tmp/log" >&2
   exit 1
 fi
-node "$here/icons.mjs" "$tmp/frame.png" "$out/icons" 0.475 0.37 340
+node "$here/icons.mjs" "$tmp/frame.png" "$out/icons" 0.475 0.352 300
