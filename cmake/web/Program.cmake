@@ -9,6 +9,9 @@ if(NOT EXISTS ${TT_WEB_FONT})
 endif()
 target_compile_definitions(tt_platform_core PRIVATE TT_ASSET_DIR="/assets")
 
+# SDL's browser audio and gamepad code call these JavaScript helpers of Emscripten's (named in a
+# file: a "$" does not pass through the build tool's command line intact).
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/library-functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(towertint PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
@@ -16,8 +19,9 @@ target_link_options(towertint PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tt_report_json"
   "-sEXPORTED_RUNTIME_METHODS=cwrap,ccall"
-  --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets
-  --preload-file ${TT_WEB_FONT}@${TT_WEB_FONT})
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_BINARY_DIR}/library-functions.json"
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${TT_WEB_FONT}@${TT_WEB_FONT}")
 # A change of an asset must relink (re-pack the data file).
 file(GLOB_RECURSE tt_web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
 set_property(TARGET towertint APPEND PROPERTY LINK_DEPENDS ${tt_web_assets} ${TT_WEB_FONT})

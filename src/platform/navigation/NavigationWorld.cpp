@@ -27,6 +27,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace Platform {
@@ -545,7 +546,16 @@ struct InputHash {
             h *= 1099511628211ull;
         }
     }
-    template <class T> void Value(const T& v) { Bytes(&v, sizeof v); }
+    // Sizes and counts count as 64-bit words, so a mesh baked by a 64-bit build matches the
+    // same scene in a 32-bit one (the browser's).
+    template <class T> void Value(const T& v) {
+        if constexpr (std::is_same_v<T, std::size_t>) {
+            const std::uint64_t wide = v;
+            Bytes(&wide, sizeof wide);
+        } else {
+            Bytes(&v, sizeof v);
+        }
+    }
     template <class T> void Values(const std::vector<T>& v) {
         Value(v.size());
         if (!v.empty())

@@ -582,6 +582,8 @@ void RenderModule::ThrottleFrames() {
     // lets the loop queue frame after frame, each with its own colour buffer, so memory grows
     // without bound and frame times show only the submitting. Waiting for the previous frame
     // to be finished keeps at most one frame in flight while the next one is simulated.
+    if constexpr (kGlHostPacesFrames)
+        return;
     if (gl_->lastFrame) {
         glClientWaitSync(gl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
         glDeleteSync(gl_->lastFrame);

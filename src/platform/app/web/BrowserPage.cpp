@@ -105,9 +105,9 @@ const char* BrowserPage::ReportJson() {
             engine ? RunReport::Build(engine->sceneName(), static_cast<long long>(Time::frameCount()),
                                       Time::timeAsDouble(), true)
                    : nlohmann::json{{"error", "no engine is running"}};
-        text = report.dump(-1, " ", false, nlohmann::json::error_handler_t::replace);
+        text = report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const std::exception& e) {
-        text = nlohmann::json{{"error", e.what()}}.dump(-1, " ", false,
+        text = nlohmann::json{{"error", e.what()}}.dump(-1, ' ', false,
                                                         nlohmann::json::error_handler_t::replace);
     }
     return text.c_str();
