@@ -20,7 +20,7 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const FRAMES = Number(option('--frames', 3000));
+const FRAMES = Number(option('--frames', 1200));
 const jsonOut = option('--json', null);
 const SEED = 3;
 const DT = '0.0166667';
@@ -99,15 +99,32 @@ try {
     await context.close();
   }
 
-  // Simulation per frame: the same match from its start, fixed steps, read after FRAMES frames.
-  {
+  // Simulation per frame in the browser. The web report has no per-step timing of its own, so the
+  // page's animation frame callbacks are timed at two step counts K; each callback is K engine steps
+  // plus one frame's drawing, so the slope between them is one engine step without the drawing.
+  figures.browserSimulation = { callbacks: {}, frameTime: null };
+  for (const steps of [4, 24]) {
     const context = await browser.createBrowserContext();
     const page = await phonePage(context);
-    await openGame(page, server.origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=12`);
-    const r = await waitForReport(page, (x) => x.frames >= FRAMES, { what: `${FRAMES} frames`, timeout: 1_200_000, every: 1000 });
-    figures.browserSimulation = { frames: r.frames, frameTime: r.frameTime, simulationFrameTime: r.simulationFrameTime ?? null };
+    await page.evaluateOnNewDocument(() => {
+      window.__callbackMs = [];
+      const original = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => original((time) => {
+        const start = performance.now();
+        callback(time);
+        window.__callbackMs.push(performance.now() - start);
+      });
+    });
+    await openGame(page, server.origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${steps}`);
+    await page.waitForFunction(() => window.__callbackMs.length >= 55, { timeout: 600_000, polling: 500 });
+    const ms = await page.evaluate(() => window.__callbackMs.slice(5, 55));
+    const r = await report(page);
+    figures.browserSimulation.callbacks[steps] = { meanMs: ms.reduce((x, y) => x + y, 0) / ms.length, medianMs: median(ms), frames: r.frames };
+    figures.browserSimulation.frameTime = r.frameTime;
     await context.close();
   }
+  const c = figures.browserSimulation.callbacks;
+  figures.browserSimulation.perStepMs = (c[24].meanMs - c[4].meanMs) / 20;
 } finally {
   await close();
   await server.close();
@@ -121,22 +138,17 @@ figures.nativeSimulation = {
 };
 
 const b = figures.browserSimulation;
-const browserSim = (b.simulationFrameTime ?? b.frameTime).medianMs;
-const nativeSim = (windowed.simulationFrameTime ?? headless.frameTime).medianMs;
-figures.ratio = {
-  browserOverNative: browserSim / nativeSim,
-  browserWithDrawingOverNativeWindowed: b.frameTime.medianMs / windowed.frameTime.medianMs,
-};
+figures.ratio = { browserOverNativeHeadless: b.perStepMs / headless.frameTime.meanMs };
 
 console.log(`download: ${mb(figures.size.rawBytes)} MB raw, ${mb(figures.size.gzipBytes)} MB gzip`);
 for (const [name, s] of Object.entries(figures.size.files)) console.log(`  ${name}: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip`);
 console.log(`first drawn frame: ${figures.firstFrameMs.median.toFixed(0)} ms after navigation (runs ${figures.firstFrameMs.runs.map((x) => x.toFixed(0)).join(', ')})`);
-console.log(`simulation per frame (median, scene Main, seed ${SEED}, dt ${DT}, first ${FRAMES} frames):`);
-console.log(`  browser frameTime ${b.frameTime.medianMs.toFixed(3)} ms (includesRendering ${b.frameTime.includesRendering})` +
-  (b.simulationFrameTime ? `, without drawing ${b.simulationFrameTime.medianMs.toFixed(3)} ms` : ''));
-console.log(`  native headless ${headless.frameTime.medianMs.toFixed(3)} ms; native windowed 390x844 frameTime ${windowed.frameTime.medianMs.toFixed(3)} ms` +
-  (windowed.simulationFrameTime ? `, without drawing ${windowed.simulationFrameTime.medianMs.toFixed(3)} ms` : ''));
-console.log(`  browser / native: ${figures.ratio.browserOverNative.toFixed(2)}x; with drawing issue, browser / native windowed: ${figures.ratio.browserWithDrawingOverNativeWindowed.toFixed(2)}x`);
+console.log(`simulation per frame (scene Main, seed ${SEED}, dt ${DT}, autopilot from the start):`);
+console.log(`  browser: ${b.perStepMs.toFixed(3)} ms per engine step without drawing (animation frame callbacks: ` +
+  `${b.callbacks[4].meanMs.toFixed(1)} ms mean at 4 steps, ${b.callbacks[24].meanMs.toFixed(1)} ms at 24, over frames up to ${b.callbacks[24].frames})`);
+console.log(`  native headless: ${headless.frameTime.meanMs.toFixed(3)} ms mean (median ${headless.frameTime.medianMs.toFixed(3)}) over ${headless.frames} frames; ` +
+  `native windowed 390x844 frameTime (with the draw issue) ${windowed.frameTime.meanMs.toFixed(3)} ms mean`);
+console.log(`  browser / native headless: ${figures.ratio.browserOverNativeHeadless.toFixed(2)}x`);
 console.log(`browser frame at the phone viewport: ${figures.browserFrame.animationFrameMedianMs.toFixed(1)} ms between animation frames (median of 120)` +
   (figures.browserFrame.presentedFrameTime ? `; report presentedFrameTime median ${figures.browserFrame.presentedFrameTime.medianMs.toFixed(1)} ms` : ''));
 if (jsonOut) writeFileSync(jsonOut, JSON.stringify(figures, null, 2) + '\n');
