@@ -1,6 +1,7 @@
 #include "ammo/BulletThrower.h"
 
 #include "ammo/PaintBullet.h"
+#include "feedback/BulletTrail.h"
 #include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
@@ -12,6 +13,10 @@
 
 void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
                             Gameplay::MapBase::Buildings::Floor& targetObject) {
+    // A throw still waiting for its release point is thrown before the next one is armed, so
+    // that its floor's claim and its reserved paint are not lost with it.
+    if (goingToShoot && !aborted)
+        Shoot();
     targetFloor = &targetObject;
     targetPos = target;
     aborted = false;
@@ -38,6 +43,8 @@ void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
                 colors ? colors->GetColorDataByContestantIndex(contestantIndex).bulletColor
                        : Platform::Rgba8{};
             bullet->Prepare(contestantIndex, color, targetObject);
+            if (auto* trail = copy->GetComponent<Feedback::BulletTrail>())
+                trail->SetColor(color);
         }
     }
     if (ragdoll)

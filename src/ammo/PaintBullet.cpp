@@ -37,6 +37,16 @@ void PaintBullet::ShootBullet(Platform::Vec3 dir, float speed) {
     Platform::Destroy(&gameObject(), maxFlightTime);
 }
 
+void PaintBullet::OnDestroy() {
+    // Removed after its longest flight without meeting its floor: the floor's claim goes back
+    // to its shown owner so that the floor can be targeted again. A claim taken over since (by
+    // another contestant or by this one's paint landing) is left alone.
+    MapBase::Buildings::Floor* floor = target.Get();
+    if (canHit && !hit && floor && floor->contestantIndex == contestantIndex_ &&
+        floor->coloredContestanIndex != contestantIndex_)
+        floor->AbortCaptureFloor();
+}
+
 bool PaintBullet::IsTargetHit(Platform::Collider& other) const {
     if (!canHit || hit)
         return false;
@@ -83,5 +93,5 @@ TT_COMPONENT(Gameplay::Shooting::PaintBullet) {
     using Gameplay::Shooting::PaintBullet;
     type.Field("meshRenderer", &PaintBullet::meshRenderer);
     type.Field("rb", &PaintBullet::rb);
-    type.FieldAtLeast("maxFlightTime", &PaintBullet::maxFlightTime, 0.1f);
+    type.Field("maxFlightTime", &PaintBullet::maxFlightTime, 0.1f, 60.0f);
 }

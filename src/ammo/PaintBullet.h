@@ -2,7 +2,8 @@
 // A paint bullet: a copy of the bullet template tinted in the throwing contestant's bullet
 // colour. It waits hidden in the hand until thrown, then flies in a straight line and captures
 // exactly the floor it was thrown at when it reaches it, leaving a paint splash. A bullet that
-// never meets its floor is removed after maxFlightTime without painting anything.
+// never meets its floor is removed after maxFlightTime without painting anything, and its
+// floor's claim is released.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Rgba8.h"
@@ -36,6 +37,8 @@ public:
     MapBase::Buildings::Floor* Target() const { return target.Get(); }
 
     void OnTriggerEnter(Platform::Collider& other) override;
+    // A thrown bullet removed without having hit gives its floor's claim back.
+    void OnDestroy() override;
     // Catches a flight that began inside its floor's volume and so never entered it.
     void OnTriggerExit(Platform::Collider& other) override;
 

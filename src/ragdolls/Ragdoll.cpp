@@ -76,6 +76,11 @@ void Ragdoll::PlayShootingAnimation() {
 }
 
 void Ragdoll::EndShootingAnimaiton() {
+    // Leaving the throwing pose skips the rest of the throw clip; a throw whose release point
+    // has not come yet (an end in its first frames) is released here instead of being lost with
+    // its floor's claim and its reserved paint. An aborted throw has nothing left to release.
+    if (bulletThrower && bulletThrower->goingToShoot && !bulletThrower->aborted)
+        bulletThrower->Shoot();
     if (ragdollAnimationController)
         ragdollAnimationController->SetShooting(false);
 }

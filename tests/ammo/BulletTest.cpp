@@ -230,5 +230,37 @@ TEST(PaintBulletFlight, FliesIntoItsFloorAndABulletThatMeetsNothingIsRemovedLate
     EXPECT_EQ(fx.Leader().Ammo(), ammo);
 }
 
+TEST(PaintBulletFlight, ALostBulletGivesItsFloorsClaimBackUnlessTheClaimChangedHands) {
+    struct Case {
+        const char* label;
+        int shownOwner;     // the floor's shown owner before the throw
+        int claimMeanwhile; // a claim taken during the flight (-2: none)
+        int claimAfterRemoval;
+    };
+    const Case cases[] = {
+        {"a neutral floor", -1, -2, -1},
+        {"a floor shown in another colour", 2, -2, 2},
+        {"claimed meanwhile by another contestant", -1, 3, 3},
+    };
+    for (const Case& k : cases) {
+        Range fx;
+        if (k.shownOwner >= 0)
+            fx.F(0).OnAmmoHit(k.shownOwner);
+        Ref<PaintBullet> lost = &fx.Prepare(0);
+        fx.Thrower().targetPos = fx.Leader().transform().position() + Vec3{0, 1, -30};
+        fx.Thrower().Shoot();
+        if (k.claimMeanwhile != -2)
+            fx.F(0).CaptureFloor(k.claimMeanwhile);
+        fx.scene.StepSeconds(lost->maxFlightTime + 0.1f);
+        ASSERT_FALSE(lost) << k.label;
+        EXPECT_EQ(fx.F(0).contestantIndex, k.claimAfterRemoval) << k.label;
+        EXPECT_EQ(fx.F(0).coloredContestanIndex, k.shownOwner) << k.label;
+        if (k.claimAfterRemoval != 1) {
+            EXPECT_EQ(fx.b.building->GetAvailableFloors(1).front().Get(), &fx.F(0))
+                << k.label << ": the floor can be targeted again";
+        }
+    }
+}
+
 } // namespace
 } // namespace ShootingTest

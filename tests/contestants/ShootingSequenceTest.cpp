@@ -171,8 +171,11 @@ TEST(ShootingDrops, ACharacterWithAllItsPaintReservedSitsOutAndThePauseComesForw
     ExpectTimes(run.claims, {0, 0.2, 1.0, 1.45}, "claims");
     EXPECT_EQ(run.claims.size(), 4u);
     EXPECT_NEAR(run.ended, 1.65, 1e-4);
-    EXPECT_EQ(fx.R(0).Ammo(), 1) << "nothing released, nothing spent";
-    EXPECT_EQ(ReservedPaint(*fx.c), 4);
+    // No release point came in this scene (no throwing clip): each throw armed over one still
+    // waiting was thrown then, and the end of the run threw the rest, so nothing stays reserved.
+    EXPECT_EQ(fx.R(0).Ammo(), 0) << "the end threw what was prepared";
+    EXPECT_EQ(ReservedPaint(*fx.c), 0);
+    EXPECT_EQ(fx.c->TotalAmmo(), 0);
 }
 
 TEST(ShootingAbort, UndoesPendingClaimsKeepsThePaintAndLetsReleasedBulletsCapture) {

@@ -287,4 +287,31 @@ TEST_F(ShootingScenario, WalkingOutAbortsTheArmedThrowsAndKeepsThePaint) {
     EXPECT_EQ(player->TotalAmmo(), 10 - painted) << "only released bullets spent paint";
 }
 
+TEST_F(ShootingScenario, AThrowEndedBeforeItsReleasePointIsStillThrownAndNothingStaysReserved) {
+    // The shooting ends 0 to 4 frames after the throw began, before the clip's release point,
+    // or after it; with the real throwing animation every prepared throw is thrown and paints.
+    for (int framesBeforeEnd : {0, 1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(framesBeforeEnd);
+        Building& b = Tallest(); // a floor of its own for each case
+        Floor* target = nullptr;
+        for (const auto& f : b.Floors())
+            if (f->contestantIndex != 0) {
+                target = f.Get();
+                break;
+            }
+        ASSERT_NE(target, nullptr);
+        const int ammo = leader->Ammo();
+        player->StartShooting(b);
+        ASSERT_EQ(target->contestantIndex, 0) << "claimed for the throw";
+        for (int i = 0; i < framesBeforeEnd; ++i)
+            engine.Tick(kFrame);
+        player->EndShooting(false);
+        for (int i = 0; i < 120; ++i)
+            engine.Tick(kFrame);
+        EXPECT_EQ(target->coloredContestanIndex, 0) << "the throw painted its floor";
+        EXPECT_EQ(leader->Ammo(), ammo - 1) << "its paint spent once";
+        EXPECT_EQ(leader->GetAvailableAmmoCount(), leader->Ammo()) << "nothing stays reserved";
+    }
+}
+
 } // namespace

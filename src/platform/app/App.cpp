@@ -1,5 +1,4 @@
 #include "platform/app/App.h"
-#include "platform/core/Log.h"
 
 #include "platform/animation/Animator.h"
 #include "platform/app/Window.h"
@@ -7,6 +6,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunReport.h"
@@ -108,6 +108,11 @@ int App::Main(int argc, char** argv) {
     Log::SetVerbose(options.verbose);
     if (!options.assetsDir.empty())
         Assets::SetRoot(options.assetsDir);
+    else if (char* base = SDL_GetBasePath()) {
+        Assets::UseInstalledBeside(base);
+        SDL_free(base);
+    }
+    Log::Debug("assets: %s", Assets::Root().string().c_str());
 
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));

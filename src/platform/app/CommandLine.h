@@ -24,8 +24,9 @@ struct CommandLine {
     std::string screenshotFile;
     std::string reportFile;
     std::string assetsDir;
-    int windowWidth = 1280;
-    int windowHeight = 720;
+    // 0: the default portrait window fitted to the display.
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool fullscreen = false;
     std::optional<int> frameSteps;
     bool verbose = false;

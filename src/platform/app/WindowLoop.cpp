@@ -1,12 +1,15 @@
 #include "platform/app/WindowLoop.h"
-#include "platform/core/Log.h"
 
+#include "platform/app/AppLoop.h"
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/Draw2DRenderer.h"
+#include "platform/render/Font.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
@@ -81,6 +84,28 @@ bool MapKey(SDL_Keycode k, Key& out) {
     }
 }
 
+bool MapButton(Uint8 button, Key& out) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        out = Key::GamepadA;
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+        out = Key::GamepadB;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        out = Key::GamepadStart;
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        out = Key::GamepadBack;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How long a minimised window sleeps waiting for an event before looking again, in milliseconds.
+constexpr int kMinimisedWaitMs = 250;
+
 float StickAxis(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
@@ -122,6 +147,7 @@ public:
             OpenController(i);
         SDL_StartTextInput();
         engine_.SetRendering(true);
+        AppLoop::Reset();
         last_ = SDL_GetPerformanceCounter();
     }
 
@@ -137,7 +163,11 @@ public:
         const bool fixedStep = options_.frames.has_value() || options_.frameSteps.has_value();
         const int steps = options_.frameSteps.value_or(1);
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+#if defined(__EMSCRIPTEN__)
+        const bool recordFrames = true; // the page may read the report at any moment
+#else
         const bool recordFrames = !options_.reportFile.empty();
+#endif
         {
             const Uint64 now = SDL_GetPerformanceCounter();
             const float elapsed = static_cast<float>(static_cast<double>(now - last_) / freq);
@@ -146,6 +176,15 @@ public:
             PumpEvents();
             if (quit_)
                 return false;
+            if (!AppLoop::ShouldRunFrame()) {
+                // Minimised: nothing to draw. The desktop sleeps until something happens (the
+                // game is paused); the browser gets no animation frames while hidden anyway.
+#if !defined(__EMSCRIPTEN__)
+                SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+#endif
+                last_ = SDL_GetPerformanceCounter();
+                return true;
+            }
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
             Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
@@ -182,8 +221,7 @@ public:
             const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    Log::Error("could not write screenshot %s",
-                                 options_.screenshotFile.c_str());
+                    Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
                     status_ = 1;
                 }
             }
@@ -211,13 +249,6 @@ public:
             SDL_GameControllerClose(c);
         controllers_.clear();
         return status_;
-    }
-
-    void SetVisible(bool shown) {
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        AppEvents::VisibilityChanged().Call(shown);
     }
 
 private:
@@ -261,14 +292,20 @@ private:
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    AppLoop::SetMinimised(true);
+                    AppLoop::SetViewShown(false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SetVisible(false);
+                    AppLoop::SetViewShown(false);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetVisible(true);
+                    AppLoop::SetMinimised(false);
+                    AppLoop::SetViewShown(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    AppLoop::SetViewShown(true);
                     break;
                 default:
                     break;
@@ -282,10 +319,6 @@ private:
                 Key k;
                 if (MapKey(e.key.keysym.sym, k)) {
                     Input::SetKey(k, down);
-                    if (down && k == Key::Escape) {
-                        AppEvents::QuitRequested().Call();
-                        quit_ = true;
-                    }
                     if (down && k == Key::F11)
                         window_.ToggleFullscreen();
                 }
@@ -321,6 +354,13 @@ private:
                     Input::SetPointer(false, TouchToPixels(e.tfinger.x, e.tfinger.y));
                 }
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                Key k;
+                if (MapButton(e.cbutton.button, k))
+                    Input::SetKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 OpenController(e.cdevice.which);
                 break;
@@ -352,7 +392,6 @@ private:
     const CommandLine& options_;
     std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
     long long finger_ = -1;
-    bool shown_ = true;
     bool quit_ = false;
     Uint64 last_ = 0;
     long long frame_ = 0;
@@ -370,13 +409,22 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
         Log::Error("no window: %s", Window::LastError().c_str());
         return 1;
     }
+    // Every card and label is text: a game without a font is no game to show.
+    if (RenderModule* render = RenderModule::Active(); render && !render->draw2D().EnsureFont()) {
+        std::string tried;
+        for (const std::string& p : Font::DefaultPaths())
+            tried += (tried.empty() ? "" : ", ") + p;
+        Log::Error("no font could be loaded (tried %s); install fonts-dejavu-core (scripts/bootstrap)",
+                   tried.c_str());
+        return 1;
+    }
 #if defined(__EMSCRIPTEN__)
     // The browser calls one frame per animation frame and this call never returns: the program's
     // stack (the engine, the settings) stays as it is while the page runs the loop.
     static Loop* loop = nullptr;
     loop = new Loop(engine, *window, options);
     loop->Begin();
-    BrowserPage::WatchVisibility([](bool shown) { loop->SetVisible(shown); });
+    BrowserPage::WatchVisibility([](bool shown) { AppLoop::SetViewShown(shown); });
     BrowserPage::RunFrames(
         *window, [] { return loop->Frame(); }, [] { return loop->End(); });
     return 0;

@@ -41,7 +41,7 @@ void Engine::RemoveModule(EngineModule& module) {
 void Engine::Tick(float dt) {
     if (!(dt >= 0.0f))
         dt = 0.0f;
-    const float scaled = dt * Time::timeScale_;
+    const float scaled = dt * Time::effectiveTimeScale();
     Time::unscaledDeltaTime_ = dt;
     Time::deltaTime_ = scaled;
     Time::time_ += scaled;
@@ -52,13 +52,14 @@ void Engine::Tick(float dt) {
         m->OnInput();
 
     // 2. physics steps
-    if (Time::timeScale_ > 0.0f) {
+    if (Time::effectiveTimeScale() > 0.0f) {
         physicsAccumulator_ += scaled;
         const double step = Time::fixedDeltaTime_;
         int steps = 0;
         while (physicsAccumulator_ + 1e-9 >= step && steps < maxPhysicsSteps_) {
             physicsAccumulator_ -= step;
             ++steps;
+            ++Time::fixedStepCount_;
             Time::inFixedStep_ = true;
             scene_->RunFixedUpdates();
             for (EngineModule* m : modules_)
@@ -69,6 +70,7 @@ void Engine::Tick(float dt) {
             physicsAccumulator_ = 0; // drop what a stall left over
         if (physicsAccumulator_ < 0)
             physicsAccumulator_ = 0;
+        Time::fixedStepFraction_ = static_cast<float>(std::min(1.0, physicsAccumulator_ / step));
     }
 
     // 3. first frames

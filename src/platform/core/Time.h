@@ -15,8 +15,21 @@ public:
     static float fixedDeltaTime() { return fixedDeltaTime_; }
     static float timeScale() { return timeScale_; }
     static std::uint64_t frameCount() { return frameCount_; }
+    // Physics steps run so far (each step of the frame loop counts once).
+    static std::uint64_t fixedStepCount() { return fixedStepCount_; }
+    // Game time gathered towards the next physics step, as a fraction of the step (0 up to 1),
+    // after this frame's steps: how far the drawn frame lies between the last step and the next.
+    // Drawing alone reads it; the simulation never does.
+    static float fixedStepFraction() { return fixedStepFraction_; }
     // Negative or non-finite scales are refused (kept as they were).
     static void SetTimeScale(float scale);
+    // The player's pause (the pause card, focus lost): game time stands still as with a time scale
+    // of 0, whatever timeScale holds, so an outside service that shows the game again cannot undo
+    // it. Cleared when an engine starts.
+    static bool paused() { return paused_; }
+    static void SetPaused(bool on) { paused_ = on; }
+    // The scale frames run at: timeScale, or 0 while paused.
+    static float effectiveTimeScale() { return paused_ ? 0.0f : timeScale_; }
     static void SetFixedDeltaTime(float seconds);
 
 private:
@@ -30,6 +43,9 @@ private:
     static inline float timeScale_ = 1;
     static inline std::uint64_t frameCount_ = 0;
     static inline bool inFixedStep_ = false;
+    static inline bool paused_ = false;
+    static inline std::uint64_t fixedStepCount_ = 0;
+    static inline float fixedStepFraction_ = 0;
 };
 
 } // namespace Platform

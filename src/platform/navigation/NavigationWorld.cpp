@@ -1,9 +1,9 @@
 #include "platform/navigation/NavigationWorld.h"
-#include "platform/core/Log.h"
 
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/ReadContext.h"
 #include "platform/core/SceneLoader.h"

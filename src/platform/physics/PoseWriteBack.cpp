@@ -1,6 +1,8 @@
 // The fourth part of a step, right after Bullet's world step: dynamic bodies (and kinematic
 // ones that were moved) write their pose to their Transforms, and their triggers follow them.
-// A body whose step went wrong (NaN) goes back to its last good pose, at rest.
+// A body whose step went wrong (NaN) goes back to its last good pose, at rest. Each body also
+// keeps the poses at the start and the end of the step, for drawing between steps.
+#include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
 
@@ -19,6 +21,10 @@ void PhysicsWorld::Impl::WriteBack() {
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
         Transform& t = b.rb->transform();
+        // The scene's pose as the step began: what the body followed before it moved.
+        Rigidbody::StepPoses& poses = b.rb->stepPoses_;
+        poses.startPosition = b.lastPosition;
+        poses.startRotation = b.lastRotation;
         if ((!b.kinematic || b.movedThisStep) && !SameTransform(body.getWorldTransform(), b.lastBody)) {
             const btTransform pose = BodyObjectPose(b);
             t.SetPosition(V(pose.getOrigin()));
@@ -28,6 +34,9 @@ void PhysicsWorld::Impl::WriteBack() {
             b.lastRotation = t.rotation();
             b.seen.Take(t);
         }
+        poses.endPosition = b.lastPosition;
+        poses.endRotation = b.lastRotation;
+        poses.step = Time::fixedStepCount();
         b.lastBody = body.getWorldTransform();
         b.boundsStale =
             !b.kinematic && (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());

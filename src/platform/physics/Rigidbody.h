@@ -10,6 +10,8 @@
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 
+#include <cstdint>
+
 namespace Platform {
 
 class PhysicsWorld;
@@ -44,6 +46,17 @@ public:
     // Turns the body to `rotation` at the next physics step.
     void MoveRotation(Quat rotation);
 
+    // For drawing between physics steps: the pose of the body's object when the latest physics
+    // step began (after game code's own moves) and when it ended, and the number of that step
+    // (Time::fixedStepCount). Written by the world after every step; a body that was not in
+    // the latest step keeps an older number. Game code reads the Transform, never these.
+    struct StepPoses {
+        Vec3 startPosition{}, endPosition{};
+        Quat startRotation{}, endRotation{};
+        std::uint64_t step = 0;
+    };
+    const StepPoses& stepPoses() const { return stepPoses_; }
+
     void OnEnable() override;
     void OnDisable() override;
     ~Rigidbody() override;
@@ -54,6 +67,7 @@ private:
     // Values kept while the body is not in a world (set before it is enabled).
     Vec3 pendingVelocity_{};
     Vec3 pendingAngularVelocity_{};
+    StepPoses stepPoses_;
 };
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Draw2DRenderer.h"
+#include "platform/render/DrawnPose.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -339,10 +340,12 @@ RenderModule::GpuMesh& RenderModule::Mesh(std::uint32_t key) {
 void RenderModule::CollectItems(const Camera& cam) {
     items_.clear();
     stats_.culled = 0;
-    const Mat4 vp = cam.ViewProjection();
+    const Mat4 vp = DrawnViewProjection(cam);
     const Frustum frustum(vp);
-    const Vec3 camPos = cam.transform().position();
+    const Vec3 camPos = cam.transform().position() + eyeShift_;
     const Vec3 camFwd = cam.transform().forward();
+    // Bodies are drawn between their last two physics steps (see DrawnPose.h).
+    const float fraction = Time::fixedStepFraction();
     const auto add = [&](std::uint32_t meshKey, const Mat4& model, float radius, RgbaF color, DrawState state,
                          int queue, float lumin, float wave, float mode) {
         const Vec3 centre{model.At(0, 3), model.At(1, 3), model.At(2, 3)};
@@ -372,7 +375,7 @@ void RenderModule::CollectItems(const Camera& cam) {
         const std::uint32_t key = MeshKey(choice.shape, choice.variant);
         const GpuMesh& mesh = Mesh(key);
         const Transform& t = r->transform();
-        Mat4 model = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
+        Mat4 model = DrawnShiftOf(t, fraction).Apply(Mat4::TRS(t.position(), t.rotation(), t.lossyScale()));
         if (!r->offset.Identical(Vec3{}))
             model = model * Mat4::Translation(r->offset);
         model = model * Mat4::Scale(choice.scale);
@@ -386,7 +389,7 @@ void RenderModule::CollectItems(const Camera& cam) {
     const float blobRadius = Mesh(blobKey).boundingRadius;
     const DrawState shadowState{5, 10, false, true};
     for (BlobShadow* s : BlobShadow::All()) {
-        Vec3 p = s->transform().position();
+        Vec3 p = DrawnShiftOf(s->transform(), fraction).Apply(s->transform().position());
         p.y = s->useGroundY ? s->groundY + s->height : p.y + s->height;
         const Mat4 model = Mat4::TRS(p, Quat::Identity(), {s->radius * 2, 1, s->radius * 2});
         add(blobKey, model, blobRadius, {0.05f, 0.07f, 0.16f, s->opacity}, shadowState, 2450, 0, 0, 1);
@@ -404,12 +407,18 @@ void RenderModule::CollectItems(const Camera& cam) {
         }
 }
 
+Mat4 RenderModule::DrawnViewProjection(const Camera& cam) const {
+    if (eyeShift_.Identical(Vec3{}))
+        return cam.ViewProjection();
+    return cam.ViewProjection() * Mat4::Translation(Vec3{} - eyeShift_);
+}
+
 void RenderModule::DrawBatches(const Camera& cam) {
     BuildBatches(items_, instances_, batches_);
     pendingInstances_ = static_cast<int>(instances_.size());
     const Gl& g = *gl_;
     glUseProgram(g.program.id());
-    const Mat4 vp = cam.ViewProjection();
+    const Mat4 vp = DrawnViewProjection(cam);
     glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, vp.m.data());
     glUniform1f(g.uTime, Time::time());
     Vec3 lightDir{0.35f, -0.85f, 0.45f};
@@ -426,7 +435,7 @@ void RenderModule::DrawBatches(const Camera& cam) {
     glUniform3f(g.uLightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
     glUniform3f(g.uAmbientSky, ambient.r, ambient.g, ambient.b);
     glUniform3f(g.uAmbientGround, ambient.r * 0.72f, ambient.g * 0.70f, ambient.b * 0.68f);
-    const Vec3 cp = cam.transform().position();
+    const Vec3 cp = cam.transform().position() + eyeShift_;
     glUniform3f(g.uCameraPos, cp.x, cp.y, cp.z);
     const RgbaF bg = cam.backgroundColor;
     glUniform4f(g.uFog, bg.r, bg.g, bg.b, cam.fogDistance > 0 ? 1.0f / cam.fogDistance : 0.0f);
@@ -498,7 +507,7 @@ void RenderModule::DrawDebugLines(const Camera& cam) {
             v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
     }
     glUseProgram(gl_->lines.id());
-    const Mat4 vp = cam.ViewProjection();
+    const Mat4 vp = DrawnViewProjection(cam);
     glUniformMatrix4fv(gl_->uLinesViewProj, 1, GL_FALSE, vp.m.data());
     glBindVertexArray(gl_->lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, gl_->lineVbo);
@@ -539,6 +548,12 @@ void RenderModule::OnRender() {
         const Frustum frustum(cam->ViewProjection());
         Animator::PoseWhereSeen([&frustum](Vec3 c, float r) { return frustum.Visible(c, r); });
     }
+    // A camera that follows an object is drawn where that object is drawn, at the same offset.
+    eyeShift_ = {};
+    if (const GameObject* followed = cam->drawnWith.Get()) {
+        const Vec3 at = followed->transform().position();
+        eyeShift_ = DrawnShiftOf(followed->transform(), Time::fixedStepFraction()).Apply(at) - at;
+    }
     CollectItems(*cam);
     DrawBatches(*cam);
     if (DebugDraw::ViewOn())
@@ -559,10 +574,18 @@ void RenderModule::EndFrame() {
             objects = e->scene().ObjectCount();
         std::snprintf(text, sizeof text, "%.2f ms  draws %d  instances %d  objects %zu", stats_.frameMs,
                       stats_.drawCalls, stats_.instances, objects);
+        // The box fits its text, and the text (made smaller if need be) fits a narrow window.
         const Vec2 s = draw2D_->ScreenSize();
-        const Rect2D box{8, s.y - 34, 560, 26};
+        const float room = std::max(24.0f, s.x - 32.0f);
+        float px = 16.0f;
+        float width = draw2D_->MeasureText(text, px).x;
+        if (width > room) {
+            px *= room / width;
+            width = room;
+        }
+        const Rect2D box{8, s.y - 34, width + 16, 26};
         draw2D_->FillRect(box, {0, 0, 0, 0.45f}, 6);
-        draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, 16, {1, 1, 1, 1}, TextAlign::Left);
+        draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, px, {1, 1, 1, 1}, TextAlign::Left);
     }
     const int calls2D = draw2D_->Flush();
     ThrottleFrames();

@@ -11,7 +11,9 @@
 #include "platform/core/CountTally.h"
 #include "platform/core/DebugDraw.h"
 #include "platform/core/EngineModule.h"
+#include "platform/core/Vec3.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Mat4.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +72,8 @@ private:
     void CollectItems(const class Camera& cam);
     void DrawBatches(const class Camera& cam);
     void DrawDebugLines(const class Camera& cam);
+    // The camera's view, moved with the drawn pose of the object it follows.
+    Mat4 DrawnViewProjection(const class Camera& cam) const;
     void ThrottleFrames();
     struct GpuMesh;
     GpuMesh& Mesh(std::uint32_t key);
@@ -90,6 +94,8 @@ private:
     int pendingCalls3D_ = 0; // of the frame being drawn, until EndFrame
     int pendingInstances_ = 0;
     bool glReady_ = false;
+    // How far the drawn view stands from the camera's Transform this frame.
+    Vec3 eyeShift_{};
     bool glFailed_ = false;
 };
 

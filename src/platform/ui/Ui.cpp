@@ -247,6 +247,7 @@ TT_COMPONENT(Platform::Canvas) {
     using Platform::Canvas;
     type.Field("referenceResolution", &Canvas::referenceResolution);
     type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, 0, 1);
+    type.Field("landscapeMatch", &Canvas::landscapeMatch, -1, 1);
     type.Field("sortOrder", &Canvas::sortOrder);
 }
 
@@ -288,6 +289,7 @@ TT_COMPONENT(Platform::Button) {
     type.Field("pressedTint", &Button::pressedTint);
     type.Field("disabledTint", &Button::disabledTint);
     type.Field("pressedScale", &Button::pressedScale, 0.5, 1.5);
+    type.Field("submit", &Button::submit);
     type.Operation("Click", &Button::PerformClick);
 }
 

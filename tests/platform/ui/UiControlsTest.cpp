@@ -3,6 +3,7 @@
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Utf8.h"
 #include "platform/ui/NumberFormat.h"
@@ -336,4 +337,26 @@ TEST(UiInputField, KeysTypedIntoAFieldDoNotSteerTheJoystick) {
     EXPECT_FLOAT_EQ(stick->Vertical(), 0.0f);
     e.f.TapAt({500, 100}); // focus lost
     EXPECT_FLOAT_EQ(stick->Vertical(), 1.0f);
+}
+
+TEST(UiControlsReport, ListsTheShownButtonsWithTheirLabelsAndTopLeftRectangles) {
+    UiFixture f(1000, 2000);
+    UiTest::ClickCounter* counter = AddCounter(*f.engine.scene().CreateObject("Counter"));
+    Button* start = AddButton(f, "Start", {100, 200}, {500, 300}, counter);
+    GameObject* label = f.Rect("Label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, &start->gameObject());
+    label->AddComponent<Text>()->text = "START";
+    Button* off = AddButton(f, "Off", {0, 0}, {10, 10}, counter);
+    off->interactable = false;
+    Button* hidden = AddButton(f, "Hidden", {0, 0}, {10, 10}, counter);
+    hidden->gameObject().SetActive(false);
+
+    const nlohmann::json report = RunReport::Build("ButtonTest", 0, 0, false);
+    ASSERT_TRUE(report.contains("controls")) << report.dump();
+    const nlohmann::json& controls = report["controls"];
+    ASSERT_EQ(controls.size(), 2u) << controls.dump();
+    EXPECT_EQ(controls[0]["label"], "START");
+    EXPECT_EQ(controls[0]["rect"], nlohmann::json({100, 2000 - 300, 400, 100})) << "origin at the top left";
+    EXPECT_EQ(controls[0]["interactable"], true);
+    EXPECT_EQ(controls[1]["label"], "");
+    EXPECT_EQ(controls[1]["interactable"], false);
 }
