@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
   servedGame, phonePage, openGame, report, waitForReport,
-  findOrangeButton, tap, sleep, PHONE, shotsDir,
+  findButton, tap, sleep, PHONE, shotsDir,
 } from './harness.mjs';
 
 const SETTINGS_KEY = 'towertint.settings';
@@ -80,11 +80,13 @@ test('first launch: the tutorial at the phone\'s full resolution, steered by tou
   const idle = await dragAndMeasure(page, 0, -80, 1200);
   assert.ok(Math.hypot(idle.x, idle.z) < 0.3, `moved before START: ${JSON.stringify(idle)}`);
 
-  const start = await findOrangeButton(page);
-  assert.ok(start, 'no START button on screen');
+  const start = await findButton(page, 'START');
+  assert.ok(start, `no START button on screen: ${JSON.stringify((await report(page)).controls)}`);
+  // The tap lands where the button is drawn: in the lower part of the screen.
+  assert.ok(start.y > PHONE.height / 2 && start.x > 0 && start.x < PHONE.width, JSON.stringify(start));
   await tap(page, start);
   await sleep(500);
-  assert.equal(await findOrangeButton(page), null, 'START is still shown after the tap');
+  assert.equal(await findButton(page, 'START'), null, 'START is still shown after the tap');
 
   // Up the screen walks away from the camera (+z), right walks right (+x).
   const up = await dragAndMeasure(page, 0, -80);
@@ -111,8 +113,7 @@ test('first launch: the tutorial at the phone\'s full resolution, steered by tou
   }
   assert.ok(done, `the tutorial did not end by touch play; last report ${JSON.stringify(r.match)}`);
   await sleep(2500);
-  // The end card sits in the middle of the screen, its CONTINUE button at its bottom.
-  const cont = await waitForButton(page, { fromY: 0.4 });
+  const cont = await waitForButton(page, 'CONTINUE');
   await tap(page, cont);
   r = await waitForReport(page, (x) => x.scene === 'Main', { what: 'the main scene after CONTINUE', timeout: 60_000 });
 
@@ -123,14 +124,14 @@ test('first launch: the tutorial at the phone\'s full resolution, steered by tou
   assert.equal(r.scene, 'Main');
 });
 
-async function waitForButton(page, { fromY = 0.6, timeout = 30_000 } = {}) {
+async function waitForButton(page, label, timeout = 30_000) {
   const until = Date.now() + timeout;
   while (Date.now() < until) {
-    const button = await findOrangeButton(page, { fromY });
+    const button = await findButton(page, label);
     if (button) return button;
     await sleep(300);
   }
-  throw new Error('no orange button showed up');
+  throw new Error(`no ${label} button showed up`);
 }
 
 test('a damaged settings store is set aside with a message and the game starts from defaults', async (t) => {

@@ -64,6 +64,8 @@ export async function launchBrowser(extraArgs = []) {
     '--disable-default-apps',
     '--metrics-recording-only',
     '--password-store=basic',
+    '--disable-crash-reporter',
+    '--disable-breakpad',
     // Animation frames keep coming for pages in the background of a headless browser.
     '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding',
@@ -76,6 +78,9 @@ export async function launchBrowser(extraArgs = []) {
     executablePath: findChromium(),
     headless: true,
     args,
+    // Chromium keeps crash reports and its certificate store under the home folder whatever the
+    // profile: give it the temporary one, so a test run leaves nothing behind.
+    env: { ...process.env, HOME: profile, XDG_CONFIG_HOME: path.join(profile, 'config'), XDG_CACHE_HOME: path.join(profile, 'cache') },
     ignoreDefaultArgs: ['--enable-automation'],
     protocolTimeout: 600_000,
   });
@@ -137,29 +142,16 @@ export async function waitForReport(page, predicate, { timeout = 120_000, every 
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// The start and continue controls are the game's orange buttons near the bottom of the screen.
-// Finds the centre (CSS pixels) of the orange area in the lower part of the page, or null.
-export async function findOrangeButton(page, { fromY = 0.6 } = {}) {
-  const { decodePng } = await import('../../web/icons.mjs');
-  const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
-  const scale = shot.width / PHONE.width;
-  let count = 0;
-  let sumX = 0;
-  let sumY = 0;
-  for (let y = Math.floor(shot.height * fromY); y < shot.height; y += 3) {
-    for (let x = 0; x < shot.width; x += 3) {
-      const i = (y * shot.width + x) * 4;
-      const [r, g, b] = [shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]];
-      if (Math.abs(r - 255) < 20 && Math.abs(g - 140) < 24 && Math.abs(b - 31) < 30) {
-        count++;
-        sumX += x;
-        sumY += y;
-      }
-    }
-  }
-  // A button is at least 100 x 30 CSS pixels; anything smaller is a pickup or a character.
-  if (count * 9 < 100 * 30 * scale * scale) return null;
-  return { x: sumX / count / scale, y: sumY / count / scale };
+// The centre (CSS pixels) of the interactable button labelled `label` that the game shows now, or
+// null. The report lists the buttons on screen with their rectangles in drawing-surface pixels
+// from the top left.
+export async function findButton(page, label) {
+  const r = await report(page);
+  const control = (r.controls ?? []).find((c) => c.label === label && c.interactable);
+  if (!control) return null;
+  const [x, y, w, h] = control.rect;
+  const ratio = await page.evaluate(() => window.devicePixelRatio);
+  return { x: (x + w / 2) / ratio, y: (y + h / 2) / ratio };
 }
 
 export async function tap(page, point) {
