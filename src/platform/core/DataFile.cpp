@@ -127,8 +127,8 @@ bool DataFile::CheckOutputPath(const fs::path& path, Symlinks symlinks, fs::path
     }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT)
-            return true; // a new file
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true; // a new file (writing it says what is in the way)
         problem = "cannot inspect it: " + ErrnoText(errno);
         return false;
     }
