@@ -19,6 +19,22 @@ add_library(tt_recast INTERFACE)
 target_include_directories(tt_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(tt_recast INTERFACE ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
+# Glyphs: FreeType with fontconfig (fallback fonts for every script) where they are found, else
+# stb_truetype with named font files (a build without them, such as the browser's).
+set(TT_GLYPHS "auto" CACHE STRING "Glyph rasteriser: auto, freetype or stb")
+set_property(CACHE TT_GLYPHS PROPERTY STRINGS auto freetype stb)
+set(TT_HAVE_FREETYPE OFF)
+if(NOT TT_GLYPHS STREQUAL "stb")
+  if(TT_GLYPHS STREQUAL "freetype")
+    set(tt_glyphs_required REQUIRED)
+  endif()
+  pkg_check_modules(FREETYPE ${tt_glyphs_required} IMPORTED_TARGET freetype2)
+  pkg_check_modules(FONTCONFIG ${tt_glyphs_required} IMPORTED_TARGET fontconfig)
+  if(FREETYPE_FOUND AND FONTCONFIG_FOUND)
+    set(TT_HAVE_FREETYPE ON)
+  endif()
+endif()
+
 find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
 add_library(tt_stb INTERFACE)
 target_include_directories(tt_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})

@@ -1,6 +1,7 @@
 #include "ammo/BulletThrower.h"
 
 #include "ammo/PaintBullet.h"
+#include "feedback/BulletTrail.h"
 #include "feedback/GameSounds.h"
 #include "libraries/ColorLibrary.h"
 #include "libraries/PrefabLibrary.h"
@@ -42,6 +43,8 @@ void BulletThrower::Prepare(int contestantIndex, Platform::Vec3 target,
                 colors ? colors->GetColorDataByContestantIndex(contestantIndex).bulletColor
                        : Platform::Rgba8{};
             bullet->Prepare(contestantIndex, color, targetObject);
+            if (auto* trail = copy->GetComponent<Feedback::BulletTrail>())
+                trail->SetColor(color);
         }
     }
     if (ragdoll)

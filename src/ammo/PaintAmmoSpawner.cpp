@@ -127,10 +127,11 @@ void PaintAmmoSpawner::SpawnAmmo(ContestantBase::Contestant& contestant, Platfor
 
 TT_COMPONENT(Gameplay::MapBase::PaintAmmoSpawner) {
     using Gameplay::MapBase::PaintAmmoSpawner;
-    type.Field("startAmmoPerContestant", &PaintAmmoSpawner::startAmmoPerContestant);
-    type.Field("startAmmoForPlayer", &PaintAmmoSpawner::startAmmoForPlayer);
-    type.FieldAtLeast("spawnInnerCircleRadius", &PaintAmmoSpawner::spawnInnerCircleRadius, 0.0f);
-    type.FieldAtLeast("spawnOuterCircleRadius", &PaintAmmoSpawner::spawnOuterCircleRadius, 0.0f);
+    // Pickups made at the start, each a live object: bounded so a typo cannot make millions.
+    type.Field("startAmmoPerContestant", &PaintAmmoSpawner::startAmmoPerContestant, 0, 1000);
+    type.Field("startAmmoForPlayer", &PaintAmmoSpawner::startAmmoForPlayer, 0, 1000);
+    type.Field("spawnInnerCircleRadius", &PaintAmmoSpawner::spawnInnerCircleRadius, 0.0f, 10000.0f);
+    type.Field("spawnOuterCircleRadius", &PaintAmmoSpawner::spawnOuterCircleRadius, 0.0f, 10000.0f);
     type.Field("spawnAreaMin", &PaintAmmoSpawner::spawnAreaMin);
     type.Field("spawnAreaMax", &PaintAmmoSpawner::spawnAreaMax);
 }

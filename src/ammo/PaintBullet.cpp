@@ -93,5 +93,5 @@ TT_COMPONENT(Gameplay::Shooting::PaintBullet) {
     using Gameplay::Shooting::PaintBullet;
     type.Field("meshRenderer", &PaintBullet::meshRenderer);
     type.Field("rb", &PaintBullet::rb);
-    type.FieldAtLeast("maxFlightTime", &PaintBullet::maxFlightTime, 0.1f);
+    type.Field("maxFlightTime", &PaintBullet::maxFlightTime, 0.1f, 60.0f);
 }

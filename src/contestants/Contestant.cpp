@@ -244,6 +244,21 @@ void Contestant::OnLeaderRagdollExitBuilding() {
 
 } // namespace Gameplay::ContestantBase
 
+bool Gameplay::ContestantBase::Contestant::CheckColours(const Contestant& contestant,
+                                                        Platform::DataCheck& check) {
+    const Libraries::ColorLibrary* colours = check.Find<Libraries::ColorLibrary>();
+    if (!colours)
+        return check.Fail(
+            contestant, "contestantIndex",
+            "expected a Libraries::ColorLibrary in the scene for this contestant's colours, got none");
+    const std::size_t last = colours->opponentColorData.size();
+    if (static_cast<std::size_t>(contestant.contestantIndex) > last)
+        return check.Fail(contestant, "contestantIndex",
+                          "expected a contestant index with colours in the scene's ColorLibrary (0.." +
+                              std::to_string(last) + "), got " + std::to_string(contestant.contestantIndex));
+    return true;
+}
+
 TT_COMPONENT(Gameplay::ContestantBase::Contestant) {
     Gameplay::ContestantBase::Contestant::DeclareFields(type);
 }

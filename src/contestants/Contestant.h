@@ -100,7 +100,8 @@ public:
     // The scene-data declaration shared by every contestant class.
     template <class T> static void DeclareFields(Platform::TypeBuilder<T>& type) {
         using Platform::Ref;
-        type.Field("contestantIndex", static_cast<int T::*>(&Contestant::contestantIndex));
+        type.Field("contestantIndex", static_cast<int T::*>(&Contestant::contestantIndex), 0,
+                   kMaxContestants - 1);
         type.Field("followersMotor",
                    static_cast<Ref<Motors::FollowersMotor> T::*>(&Contestant::followersMotor));
         type.Field("ammoDistributor", static_cast<Ref<AmmoDistributor> T::*>(&Contestant::ammoDistributor));
@@ -109,7 +110,12 @@ public:
         type.Field("leaderRagdoll", static_cast<Ref<RagdollBase::Ragdoll> T::*>(&Contestant::leaderRagdoll));
         type.Field("startFollowerRagdolls", static_cast<std::vector<Ref<RagdollBase::FollowerRagdoll>> T::*>(
                                                 &Contestant::startFollowerRagdolls));
+        type.Check([](const T& c, Platform::DataCheck& check) { return CheckColours(c, check); });
     }
+    // Contestant indices a scene may use.
+    static constexpr int kMaxContestants = 64;
+    // Scene-data rule: the scene's colour registry has colours for this contestant's index.
+    static bool CheckColours(const Contestant& contestant, Platform::DataCheck& check);
 
 protected:
     Platform::Ref<MapBase::Buildings::Building> lastAttackedBuilding;

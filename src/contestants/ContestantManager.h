@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace Platform {
+class DataCheck;
+}
+
 namespace Gameplay::ContestantBase {
 
 class Contestant;
@@ -21,6 +25,10 @@ public:
     void Start() override;
     // Activate on every contestant, in roster order.
     void ActivateContestants();
+
+    // Scene-data rule, run before the scene is created: the roster invariant above (each
+    // contestant once, in index order) and colours for every contestant of it.
+    static bool CheckRoster(const ContestantManager& roster, Platform::DataCheck& check);
 };
 
 } // namespace Gameplay::ContestantBase

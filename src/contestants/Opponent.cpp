@@ -4,6 +4,7 @@
 #include "control/FollowersMotor.h"
 #include "control/OpponentMotor.h"
 #include "libraries/PlayerNameLibrary.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Random.h"
 #include "ragdolls/FollowerRagdoll.h"
 
@@ -31,5 +32,11 @@ std::string Opponent::GetRandomName() {
 TT_COMPONENT(Gameplay::ContestantBase::Opponent) {
     using Gameplay::ContestantBase::Opponent;
     Opponent::DeclareFields(type);
+    // Opponents draw their nicknames when created: the lists must be readable first.
+    type.Check([](const Opponent&, Platform::DataCheck& check) {
+        std::string file, pointer, what;
+        return Libraries::PlayerNameLibrary::CheckListFiles(file, pointer, what) ||
+               check.FailInFile(file, pointer, what);
+    });
     type.Field("opponentMotor", &Opponent::opponentMotor);
 }

@@ -60,6 +60,6 @@ Platform::Vec3 FollowersMotor::CalculateAvoidLeaderVector(const RagdollBase::Fol
 
 TT_COMPONENT(Gameplay::Motors::FollowersMotor) {
     using Gameplay::Motors::FollowersMotor;
-    type.Field("followLeaderWeight", &FollowersMotor::followLeaderWeight);
-    type.Field("avoidLeaderWeight", &FollowersMotor::avoidLeaderWeight);
+    type.Field("followLeaderWeight", &FollowersMotor::followLeaderWeight, 0, 100);
+    type.Field("avoidLeaderWeight", &FollowersMotor::avoidLeaderWeight, 0, 100);
 }

@@ -324,13 +324,13 @@ TT_COMPONENT(Gameplay::Motors::OpponentMotor) {
     type.Field("opponentRagdoll", &OpponentMotor::opponentRagdoll);
     type.Field("contestant", &OpponentMotor::contestant);
     type.Field("ammoLayerMask", &OpponentMotor::ammoLayerMask);
-    type.FieldAtLeast("ammoDetectionRadius", &OpponentMotor::ammoDetectionRadius, 0);
+    type.Field("ammoDetectionRadius", &OpponentMotor::ammoDetectionRadius, 0, 1000);
     type.Field("buildingLayerMask", &OpponentMotor::buildingLayerMask);
-    type.FieldAtLeast("buildingDetectionRadius", &OpponentMotor::buildingDetectionRadius, 0);
-    type.FieldAtLeast("stopDistance", &OpponentMotor::stopDistance, 0);
-    type.FieldAtLeast("decisionPeriod", &OpponentMotor::decisionPeriod, 0);
-    type.FieldAtLeast("holdJoystickStillMin", &OpponentMotor::holdJoystickStillMin, 0);
-    type.FieldAtLeast("holdJoystickStillMax", &OpponentMotor::holdJoystickStillMax, 0);
-    type.FieldAtLeast("rotateJoystickDurationMin", &OpponentMotor::rotateJoystickDurationMin, 0);
-    type.FieldAtLeast("rotateJoystickDurationMax", &OpponentMotor::rotateJoystickDurationMax, 0);
+    type.Field("buildingDetectionRadius", &OpponentMotor::buildingDetectionRadius, 0, 1000);
+    type.Field("stopDistance", &OpponentMotor::stopDistance, 0, 1000);
+    type.Field("decisionPeriod", &OpponentMotor::decisionPeriod, 0, 600);
+    type.Field("holdJoystickStillMin", &OpponentMotor::holdJoystickStillMin, 0, 600);
+    type.Field("holdJoystickStillMax", &OpponentMotor::holdJoystickStillMax, 0, 600);
+    type.Field("rotateJoystickDurationMin", &OpponentMotor::rotateJoystickDurationMin, 0, 600);
+    type.Field("rotateJoystickDurationMax", &OpponentMotor::rotateJoystickDurationMax, 0, 600);
 }

@@ -68,7 +68,12 @@ void FloatingTexts::FloorCaptured(int contestantIndex, Platform::Vec3 floorPosit
     f.join = false;
     f.count = 1;
     f.follow = nullptr;
-    f.world = floorPosition + self->captureOffset;
+    // Lanes 0, 1, -1, 0, ... while captures follow each other closely.
+    const bool soon = self->sinceCapture_ >= 0 && self->sinceCapture_ <= self->joinMergeSeconds;
+    self->captureLane_ = soon ? (self->captureLane_ == 0 ? 1 : self->captureLane_ == 1 ? -1 : 0) : 0;
+    self->sinceCapture_ = 0;
+    f.world = floorPosition + self->captureOffset +
+              Platform::Vec3{self->captureStagger * static_cast<float>(self->captureLane_), 0, 0};
     self->Show(slot, "+1", self->captureColor);
 }
 
@@ -118,6 +123,8 @@ void FloatingTexts::Place(std::size_t slot) {
 
 void FloatingTexts::Update() {
     const float dt = Platform::Time::deltaTime();
+    if (sinceCapture_ >= 0 && std::isfinite(dt))
+        sinceCapture_ += std::max(0.0f, dt);
     for (std::size_t i = 0; i < floaters_.size(); ++i) {
         Floater& f = floaters_[i];
         if (!f.live || !texts[i])
@@ -156,4 +163,5 @@ TT_COMPONENT(Feedback::FloatingTexts) {
     type.Field("captureColor", &FloatingTexts::captureColor);
     type.Field("joinColor", &FloatingTexts::joinColor);
     type.Field("popScale", &FloatingTexts::popScale, 0.1f, 4.0f);
+    type.FieldAtLeast("captureStagger", &FloatingTexts::captureStagger, 0.0f);
 }

@@ -10,7 +10,8 @@
 //
 // Scene data (type "Feedback::FloatingTexts"): cam, texts, lifetime, rise (metres over the
 // lifetime), captureOffset and joinOffset (metres above the floor / the leader), joinMergeSeconds,
-// captureColor, joinColor, popScale (the size a text starts at, shrinking to 1 in its first fifth).
+// captureColor, joinColor, popScale (the size a text starts at, shrinking to 1 in its first fifth),
+// captureStagger.
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -41,6 +42,9 @@ public:
     Platform::RgbaF captureColor{1, 1, 1, 1};
     Platform::RgbaF joinColor{1, 0.85f, 0.2f, 1};
     float popScale = 1.4f;
+    // A capture soon after another (within joinMergeSeconds) starts this many metres to the side,
+    // alternating right and left, so texts of floors captured in a row do not cover each other.
+    float captureStagger = 1.6f;
 
     // Hooks (only the player's gains show).
     static void FloorCaptured(int contestantIndex, Platform::Vec3 floorPosition);
@@ -72,6 +76,9 @@ private:
     std::uint64_t nextOrder_ = 1;
     // The slot of the "+N" text that further joins add to, while it is young enough.
     std::size_t joinSlot_ = static_cast<std::size_t>(-1);
+    // Age of the last "+1" (negative: none yet) and the side step it took (-1, 0 or 1).
+    float sinceCapture_ = -1;
+    int captureLane_ = 0;
 };
 
 } // namespace Feedback

@@ -78,47 +78,45 @@ void GameSounds::Play(const char* sound, int contestantIndex, Platform::Vec3 pos
     Platform::Audio::Current().Play(sound, {heard, pitch, panned ? PanOf(position) : 0.0f});
 }
 
-void GameSounds::PaintCollected(const Gameplay::ContestantBase::Contestant& contestant,
-                                Platform::Vec3 position) {
+void GameSounds::PlayOf(const char* sound, int contestantIndex, Platform::Vec3 position, Loudness loudness,
+                        bool panned, float pitch) {
     GameSounds* s = instance.Get();
     if (!s)
         return;
-    const bool player = contestant.contestantIndex == kPlayerIndex;
-    const float pitch =
-        std::min(s->pickupPitchMax,
-                 1.0f + s->pickupPitchStep * static_cast<float>(std::max(0, contestant.TotalAmmo())));
-    s->Play("pickup", contestant.contestantIndex, position, player ? s->playerVolume : s->opponentVolume,
-            pitch);
+    const bool player = contestantIndex == kPlayerIndex;
+    const float volume = loudness == Loudness::Hit ? (player ? s->playerHitVolume : s->opponentHitVolume)
+                                                   : (player ? s->playerVolume : s->opponentVolume);
+    s->Play(sound, contestantIndex, position, volume, pitch, panned);
+}
+
+void GameSounds::PaintCollected(const Gameplay::ContestantBase::Contestant& contestant,
+                                Platform::Vec3 position) {
+    const GameSounds* s = instance.Get();
+    if (!s)
+        return;
+    const float rise = s->pickupPitchStep * static_cast<float>(std::max(0, contestant.TotalAmmo()));
+    PlayOf("pickup", contestant.contestantIndex, position, Loudness::Plain, false,
+           std::min(s->pickupPitchMax, 1.0f + rise));
 }
 
 void GameSounds::Thrown(int contestantIndex, Platform::Vec3 position) {
-    if (GameSounds* s = instance.Get())
-        s->Play("throw", contestantIndex, position,
-                contestantIndex == kPlayerIndex ? s->playerVolume : s->opponentVolume);
+    PlayOf("throw", contestantIndex, position, Loudness::Plain, false);
 }
 
 void GameSounds::FloorHit(int contestantIndex, Platform::Vec3 position) {
-    if (GameSounds* s = instance.Get())
-        s->Play("hit", contestantIndex, position,
-                contestantIndex == kPlayerIndex ? s->playerHitVolume : s->opponentHitVolume, 1.0f, true);
+    PlayOf("hit", contestantIndex, position, Loudness::Hit, true);
 }
 
 void GameSounds::FloorCaptured(int contestantIndex, Platform::Vec3 position) {
-    if (GameSounds* s = instance.Get())
-        s->Play("capture", contestantIndex, position,
-                contestantIndex == kPlayerIndex ? s->playerVolume : s->opponentVolume, 1.0f, true);
+    PlayOf("capture", contestantIndex, position, Loudness::Plain, true);
 }
 
 void GameSounds::FlagPlanted(int contestantIndex, Platform::Vec3 position) {
-    if (GameSounds* s = instance.Get())
-        s->Play("flag", contestantIndex, position,
-                contestantIndex == kPlayerIndex ? s->playerVolume : s->opponentVolume, 1.0f, true);
+    PlayOf("flag", contestantIndex, position, Loudness::Plain, true);
 }
 
 void GameSounds::Joined(int contestantIndex, Platform::Vec3 position) {
-    if (GameSounds* s = instance.Get())
-        s->Play("join", contestantIndex, position,
-                contestantIndex == kPlayerIndex ? s->playerVolume : s->opponentVolume);
+    PlayOf("join", contestantIndex, position, Loudness::Plain, false);
 }
 
 void GameSounds::StopMusic() {

@@ -77,8 +77,12 @@ public:
     void Update() override;
 
 private:
+    enum class Loudness { Plain, Hit };
     void Play(const char* sound, int contestantIndex, Platform::Vec3 position, float volume,
               float pitch = 1.0f, bool panned = false);
+    // A hook's sound at the player's or an opponent's volume of its kind.
+    static void PlayOf(const char* sound, int contestantIndex, Platform::Vec3 position, Loudness loudness,
+                       bool panned, float pitch = 1.0f);
     void StopMusic();
 
     Platform::Callback<>::Id tapSubscription_{};

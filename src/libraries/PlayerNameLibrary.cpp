@@ -1,8 +1,8 @@
 #include "libraries/PlayerNameLibrary.h"
 
 #include "platform/core/Assets.h"
+#include "platform/core/DataFile.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -11,8 +11,64 @@ namespace Libraries {
 
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& what) {
-    throw std::runtime_error("nickname list " + file.string() + ": " + what);
+constexpr const char* kListNames[] = {
+    "testNicks",    "enNicks",         "cnNicks",      "dutchNicks",  "indonesianNicks", "italianNicks",
+    "frenchNicks",  "filipinoNicks",   "germanNicks",  "polishNicks", "portugeseNicks",  "spanishNicks",
+    "turkishNicks", "vietnameseNicks", "russianNicks", "malayNicks",  "japaneseNicks",   "koreanNicks",
+    "arabicNicks",  "thaiNicks",       "hindiNicks",
+};
+
+// Reads one list; on a fault says where in the file (a JSON pointer, "" for the whole) and what.
+bool ReadList(const std::filesystem::path& file, std::vector<std::string>& names, std::string& pointer,
+              std::string& what) {
+    std::string text, problem;
+    switch (Platform::DataFile::ReadText(file, Platform::DataFile::kMaxListBytes, text, problem)) {
+    case Platform::DataFile::Outcome::Absent:
+        what = "cannot open the file: it does not exist";
+        return false;
+    case Platform::DataFile::Outcome::Refused:
+        what = "cannot open the file: " + problem;
+        return false;
+    case Platform::DataFile::Outcome::Read:
+        break;
+    }
+    if (Platform::DataFile::TooDeepAt(text) != std::string::npos) {
+        what = "not valid JSON (nested more than " + std::to_string(Platform::DataFile::kMaxJsonDepth) +
+               " levels deep)";
+        return false;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        what = std::string("not valid JSON (") + e.what() + ")";
+        return false;
+    }
+    if (!doc.is_array()) {
+        what = std::string("expected a JSON array of strings, found ") + doc.type_name();
+        return false;
+    }
+    if (doc.empty()) {
+        what = "the list holds no names";
+        return false;
+    }
+    names.clear();
+    names.reserve(doc.size());
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const nlohmann::json& entry = doc[i];
+        pointer = "/" + std::to_string(i);
+        if (!entry.is_string()) {
+            what = "entry " + std::to_string(i) + " is a " + entry.type_name() + ", not a string";
+            return false;
+        }
+        if (entry.get_ref<const std::string&>().empty()) {
+            what = "entry " + std::to_string(i) + " is empty";
+            return false;
+        }
+        names.push_back(entry.get<std::string>());
+    }
+    pointer.clear();
+    return true;
 }
 
 std::vector<std::string> Read(std::string_view listName) {
@@ -23,33 +79,24 @@ std::vector<std::string> Read(std::string_view listName) {
 } // namespace
 
 std::vector<std::string> PlayerNameLibrary::ReadListFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        Fail(file, "cannot open the file");
-
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        Fail(file, std::string("not valid JSON (") + e.what() + ")");
-    }
-    if (!doc.is_array())
-        Fail(file, std::string("expected a JSON array of strings, found ") + doc.type_name());
-    if (doc.empty())
-        Fail(file, "the list holds no names");
-
     std::vector<std::string> names;
-    names.reserve(doc.size());
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-        const nlohmann::json& entry = doc[i];
-        if (!entry.is_string())
-            Fail(file, "entry " + std::to_string(i) + " is a " + entry.type_name() + ", not a string");
-        std::string name = entry.get<std::string>();
-        if (name.empty())
-            Fail(file, "entry " + std::to_string(i) + " is empty");
-        names.push_back(std::move(name));
-    }
+    std::string pointer, what;
+    if (!ReadList(file, names, pointer, what))
+        throw std::runtime_error("nickname list " + file.string() + ": " + what);
     return names;
+}
+
+bool PlayerNameLibrary::CheckListFiles(std::string& file, std::string& pointer, std::string& what) {
+    std::vector<std::string> names;
+    for (const char* list : kListNames) {
+        const std::string relative = "nicknames/" + std::string(list) + ".json";
+        pointer.clear();
+        if (!ReadList(Platform::Assets::Path(relative), names, pointer, what)) {
+            file = "assets/" + relative;
+            return false;
+        }
+    }
+    return true;
 }
 
 const PlayerNameLibrary::Lists& PlayerNameLibrary::Loaded() {

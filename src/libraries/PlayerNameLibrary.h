@@ -18,9 +18,16 @@ public:
     // The full English-language list (holds every name of testNicks).
     static const std::vector<std::string>& enNicks();
 
-    // Reads one nickname file: a JSON array of non-empty strings. A missing or broken file is a
-    // fault of the shipped data: throws std::runtime_error naming the file and what is wrong.
+    // Reads one nickname file: a JSON array of non-empty strings, a regular file of at most 4 MB.
+    // A missing or broken file is a fault of the shipped data: throws std::runtime_error naming
+    // the file and what is wrong (scenes check the files first, so a game never meets this).
     static std::vector<std::string> ReadListFile(const std::filesystem::path& file);
+
+    // Reads every list file of the assets folder as it is now, keeping nothing: the check a scene
+    // with opponents makes before it is created. On a fault, false with the file
+    // ("assets/nicknames/<list>.json"), the JSON pointer of the entry ("" for the whole file) and
+    // what is wrong.
+    static bool CheckListFiles(std::string& file, std::string& pointer, std::string& what);
 
     // Tests only: any list by its name ("testNicks", "cnNicks", ...); std::out_of_range otherwise.
     static const std::vector<std::string>& ListForTesting(std::string_view name);

@@ -6,6 +6,10 @@
 
 class Flag;
 
+namespace Platform {
+class DataCheck;
+}
+
 namespace Gameplay::MapBase::Buildings {
 class FloorAnimation;
 }
@@ -29,6 +33,14 @@ public:
     Platform::Ref<Flag> flag;
 
     void Awake() override;
+
+    // Scene-data rule, run before the scene is created: each template that is set carries the
+    // component its users look for.
+    static bool CheckTemplates(const PrefabLibrary& library, Platform::DataCheck& check);
+    // For the users that copy a template from the registry without asking: the scene has a
+    // registry and the template `field` (which `isSet` tests) is set in it.
+    static bool CheckProvides(const Platform::Component& user, bool (*isSet)(const PrefabLibrary&),
+                              const char* field, Platform::DataCheck& check);
 };
 
 } // namespace Libraries

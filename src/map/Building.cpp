@@ -153,12 +153,17 @@ Flag* Building::CurrentFlag() const {
 
 TT_COMPONENT(Gameplay::MapBase::Buildings::Building) {
     using Gameplay::MapBase::Buildings::Building;
+    // A captured building copies the registry's flag.
+    type.Check([](const Building& b, Platform::DataCheck& check) {
+        return Libraries::PrefabLibrary::CheckProvides(
+            b, [](const Libraries::PrefabLibrary& l) { return bool(l.flag); }, "flag", check);
+    });
     type.Field("groundFloor", &Building::groundFloor);
     type.Field("topFloor", &Building::topFloor);
     type.Field("buildingCreator", &Building::buildingCreator);
     type.Field("ragdollCreator", &Building::ragdollCreator);
     type.Field("shootingAreaCollider", &Building::shootingAreaCollider);
-    type.Field("shootingRange", &Building::shootingRange);
+    type.Field("shootingRange", &Building::shootingRange, 0, 1000);
     type.Field("shootingAreaCircle", &Building::shootingAreaCircle);
-    type.Field("fadeAlpha", &Building::fadeAlpha);
+    type.Field("fadeAlpha", &Building::fadeAlpha, 0, 1);
 }

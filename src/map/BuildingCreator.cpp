@@ -59,6 +59,6 @@ TT_COMPONENT(Gameplay::MapBase::Buildings::BuildingCreator) {
     using Gameplay::MapBase::Buildings::BuildingCreator;
     type.Field("randomizeFloorCount", &BuildingCreator::randomizeFloorCount);
     type.Field("floorCount", &BuildingCreator::floorCount, 1, 10);
-    type.Field("offsetBetweenFloors", &BuildingCreator::offsetBetweenFloors);
-    type.Field("angleBetweenFloors", &BuildingCreator::angleBetweenFloors);
+    type.Field("offsetBetweenFloors", &BuildingCreator::offsetBetweenFloors, 0, 100);
+    type.Field("angleBetweenFloors", &BuildingCreator::angleBetweenFloors, -360, 360);
 }

@@ -57,5 +57,5 @@ float MapManager::GetPercentage(int contestantIndex) const {
 
 TT_COMPONENT(Gameplay::MapBase::MapManager) {
     using Gameplay::MapBase::MapManager;
-    type.Field("buildings", &MapManager::buildings);
+    type.Field("buildings", &MapManager::buildings).Required();
 }

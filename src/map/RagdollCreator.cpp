@@ -46,5 +46,10 @@ std::vector<Platform::Vec3> RagdollCreator::GetCreationPositions(int count) cons
 
 TT_COMPONENT(Gameplay::MapBase::Buildings::RagdollCreator) {
     using Gameplay::MapBase::Buildings::RagdollCreator;
-    type.Field("neutralRagdollCount", &RagdollCreator::neutralRagdollCount);
+    type.Field("neutralRagdollCount", &RagdollCreator::neutralRagdollCount, 0, 64);
+    type.Check([](const RagdollCreator& r, Platform::DataCheck& check) {
+        return Libraries::PrefabLibrary::CheckProvides(
+            r, [](const Libraries::PrefabLibrary& l) { return bool(l.followerRagdoll); }, "followerRagdoll",
+            check);
+    });
 }

@@ -5,6 +5,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/SettingsCard.h"
 #include "presentation/LeaderboardPanel.h"
 #include "presentation/LosePanel.h"
 #include "presentation/TimePanel.h"
@@ -15,6 +16,16 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     SetPlaceholder();
+}
+
+void GameManager::OnEnable() {
+    settingsClosedSubscription_ =
+        Platform::SettingsCard::Closed().Subscribe(this, &GameManager::SetPlaceholder);
+}
+
+void GameManager::OnDisable() {
+    Platform::SettingsCard::Closed().Unsubscribe(settingsClosedSubscription_);
+    settingsClosedSubscription_ = 0;
 }
 
 void GameManager::SetPlaceholder() {
@@ -119,7 +130,7 @@ TT_COMPONENT(GameManager) {
     type.Field("timePanel", &GameManager::timePanel);
     type.Field("nameInput", &GameManager::nameInput);
     type.Field("contestantManager", &GameManager::contestantManager);
-    type.Field("gameDuration", &GameManager::gameDuration);
+    type.Field("gameDuration", &GameManager::gameDuration, 0, 3600); // seconds
     type.Operation("StartGame", &GameManager::StartGame);
     type.Operation("OnPlayerNameEntered", &GameManager::OnPlayerNameEntered);
     type.Operation("OnRestartButton", &GameManager::OnRestartButton);

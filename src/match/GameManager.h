@@ -8,6 +8,7 @@
 #include "platform/core/Routine.h"
 #include "platform/ui/Ui.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Gameplay::ContestantBase {
@@ -43,6 +44,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    // While enabled, a closed settings card (where the nickname may have changed) refreshes the placeholder.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The nickname entry's placeholder shows the stored nickname, or "Player" for the default "You".
     void SetPlaceholder();
@@ -68,4 +72,5 @@ private:
     Platform::Routine Countdown();
 
     int timePassed = 0;
+    std::uint64_t settingsClosedSubscription_ = 0;
 };

@@ -23,6 +23,9 @@ void TutorialManager::StartTutorial() {
 }
 
 void TutorialManager::OnBuildingCaptured() {
+    // Its job is done: the tower is painted.
+    if (hint)
+        hint->SetActive(false);
     Invoke([this] { EndTutorial(); }, endTutorialDelay);
 }
 
@@ -36,6 +39,8 @@ void TutorialManager::EndTutorial() {
         endPanel->SetActive(true);
     if (ammoCountBubble)
         ammoCountBubble->SetActive(false);
+    if (hint)
+        hint->SetActive(false);
     SetTutorialDone();
 }
 
@@ -50,6 +55,7 @@ TT_COMPONENT(Tutorial::TutorialManager) {
     type.Field("contestantManager", &TutorialManager::contestantManager);
     type.Field("endPanel", &TutorialManager::endPanel);
     type.Field("ammoCountBubble", &TutorialManager::ammoCountBubble);
+    type.Field("hint", &TutorialManager::hint);
     type.Operation("StartTutorial", &TutorialManager::StartTutorial);
     type.Operation("OnContinueButton", &TutorialManager::OnContinueButton);
 }

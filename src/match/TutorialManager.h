@@ -20,6 +20,9 @@ public:
     Platform::Ref<Gameplay::ContestantBase::ContestantManager> contestantManager;
     Platform::Ref<Platform::GameObject> endPanel;
     Platform::Ref<Platform::GameObject> ammoCountBubble;
+    // The hint banner over the tower ("Walk into the circle ..."), optional: hidden once a tower
+    // has been captured, so it never shows under the end panel.
+    Platform::Ref<Platform::GameObject> hint;
 
     static constexpr const char* tutorialDoneKey = "tutorialDone";
     static constexpr const char* mainSceneName = "Main";

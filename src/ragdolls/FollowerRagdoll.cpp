@@ -162,16 +162,51 @@ void FollowerRagdoll::OnLand() {
     transform().SetLocalPosition({local.x, 0.0f, local.z});
 }
 
+void FollowerRagdoll::OnTriggerEnter(Platform::Collider& other) {
+    Ragdoll::OnTriggerEnter(other);
+    BuildingOf(other);
+}
+
+MapBase::Buildings::Building* FollowerRagdoll::BuildingOf(Platform::Collider& trigger) {
+    for (int i = 0; i < touchCount_; ++i) {
+        const Touch& t = touches_[static_cast<std::size_t>(i)];
+        if (t.trigger.Get() == &trigger)
+            return t.building.Get();
+    }
+    MapBase::Buildings::Building* building =
+        trigger.gameObject().GetComponent<MapBase::Buildings::Building>();
+    if (touchCount_ == kMaxTouches) {
+        // Entries of triggers destroyed meanwhile make room; without room the next stay looks again.
+        int kept = 0;
+        for (int i = 0; i < touchCount_; ++i)
+            if (touches_[static_cast<std::size_t>(i)].trigger.Get())
+                touches_[static_cast<std::size_t>(kept++)] = std::move(touches_[static_cast<std::size_t>(i)]);
+        for (int i = kept; i < touchCount_; ++i)
+            touches_[static_cast<std::size_t>(i)] = {};
+        touchCount_ = kept;
+    }
+    if (touchCount_ < kMaxTouches)
+        touches_[static_cast<std::size_t>(touchCount_++)] = {&trigger, building};
+    return building;
+}
+
 void FollowerRagdoll::OnTriggerStay(Platform::Collider& other) {
-    const MapBase::Buildings::Building* building =
-        other.gameObject().GetComponent<MapBase::Buildings::Building>();
+    const MapBase::Buildings::Building* building = BuildingOf(other);
     Platform::Vec3 facing;
     if (building && GetBuildingFacing(*building, facing))
         RotateRagdoll(facing);
 }
 
 void FollowerRagdoll::OnTriggerExit(Platform::Collider& other) {
-    if (!other.gameObject().GetComponent<MapBase::Buildings::Building>())
+    const bool area = BuildingOf(other) != nullptr;
+    for (int i = 0; i < touchCount_; ++i)
+        if (touches_[static_cast<std::size_t>(i)].trigger.Get() == &other) {
+            for (int j = i + 1; j < touchCount_; ++j)
+                touches_[static_cast<std::size_t>(j - 1)] = std::move(touches_[static_cast<std::size_t>(j)]);
+            touches_[static_cast<std::size_t>(--touchCount_)] = {};
+            break;
+        }
+    if (!area)
         return;
     if (followerRagdollController)
         followerRagdollController->SetRotationOverride(false);

@@ -4,10 +4,20 @@
 // movement to its controller. A released neutral character jumps from the roof on a ballistic
 // arc towards its new crowd and joins it when it lands on the ground. Inside a building's
 // shooting area a follower faces the building, like its leader.
+#include "platform/core/Ref.h"
 #include "platform/core/Vec3.h"
 #include "platform/physics/Rigidbody.h"
 #include "ragdolls/FollowerRagdollController.h"
 #include "ragdolls/Ragdoll.h"
+
+#include <array>
+
+namespace Gameplay::MapBase::Buildings {
+class Building;
+}
+namespace Platform {
+class Collider;
+}
 
 namespace Gameplay::RagdollBase {
 
@@ -41,6 +51,7 @@ public:
     // Landing: only "Ground" ends a jump.
     void OnCollisionEnter(const Platform::Collision& collision) override;
     // Inside a building's shooting area: faces the building's second floor.
+    void OnTriggerEnter(Platform::Collider& other) override;
     void OnTriggerStay(Platform::Collider& other) override;
     void OnTriggerExit(Platform::Collider& other) override;
 
@@ -55,6 +66,19 @@ private:
 
     Platform::Ref<Platform::GameObject> roof_;
     float footprintRadius_ = 0.0f;
+
+    // The triggers the follower is in, each with its building (none for anything but a
+    // shooting area), found once when the follower meets the trigger and forgotten when it
+    // leaves: a stay each step then costs a short look-up instead of a search of components.
+    // A destroyed trigger's entry reads as none and makes room when room is needed.
+    struct Touch {
+        Platform::Ref<Platform::Collider> trigger;
+        Platform::Ref<MapBase::Buildings::Building> building;
+    };
+    static constexpr int kMaxTouches = 8;
+    std::array<Touch, kMaxTouches> touches_{};
+    int touchCount_ = 0;
+    MapBase::Buildings::Building* BuildingOf(Platform::Collider& trigger);
 };
 
 } // namespace Gameplay::RagdollBase

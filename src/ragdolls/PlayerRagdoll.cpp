@@ -86,5 +86,5 @@ TT_COMPONENT(Gameplay::RagdollBase::PlayerRagdoll) {
     using Gameplay::RagdollBase::PlayerRagdoll;
     PlayerRagdoll::DeclareFields(type);
     type.Field("playerRagdollController", &PlayerRagdoll::playerRagdollController);
-    type.FieldAtLeast("startAmmo", &PlayerRagdoll::startAmmo, 0);
+    type.Field("startAmmo", &PlayerRagdoll::startAmmo, 0, 10000);
 }

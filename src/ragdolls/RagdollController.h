@@ -40,8 +40,8 @@ public:
 
     // The scene-data declaration shared by the three controller classes.
     template <class T> static void DeclareFields(Platform::TypeBuilder<T>& type) {
-        type.Field("moveSpeed", static_cast<float T::*>(&RagdollController::moveSpeed));
-        type.Field("rotateSpeed", static_cast<float T::*>(&RagdollController::rotateSpeed));
+        type.Field("moveSpeed", static_cast<float T::*>(&RagdollController::moveSpeed), 0, 1000);
+        type.Field("rotateSpeed", static_cast<float T::*>(&RagdollController::rotateSpeed), 0, 1000);
         type.Field("rb", static_cast<Platform::Ref<Platform::Rigidbody> T::*>(&RagdollController::rb));
     }
 };

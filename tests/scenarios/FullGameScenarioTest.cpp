@@ -27,6 +27,7 @@
 #include "presentation/LosePanel.h"
 #include "presentation/SeeThroughCamera.h"
 #include "ragdolls/Ragdoll.h"
+#include "scenarios/MainSceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -189,41 +190,7 @@ TEST(FullGameScenario, TheAutopilotPlaysFromTheEntryThroughTheTutorialToAResultP
     EXPECT_EQ(report["autopilot"]["active"], true);
 }
 
-namespace {
-
-// The main scene with every module, started headless on a phone-shaped screen.
-struct MainScene {
-    MatchTest::SettingsScope settings;
-    MatchTest::RecordingAnalytics analytics;
-    Platform::Engine engine;
-    std::vector<std::unique_ptr<Platform::EngineModule>> modules;
-
-    MainScene() {
-        Platform::LaunchOptions::Set({});
-        Platform::Input::Reset();
-        Platform::Input::SetScreenSize({720, 1280});
-        Platform::Random::InitState(7);
-        modules = Platform::ModuleRegistry::CreateAll({.headless = true});
-        for (auto& m : modules)
-            engine.AddModule(*m);
-        EXPECT_TRUE(engine.LoadSceneNow("Main")) << engine.lastLoadError();
-        engine.Tick(kFrame);
-    }
-    ~MainScene() {
-        engine.scene().DestroyEverything();
-        for (auto& m : modules)
-            engine.RemoveModule(*m);
-        Platform::Input::Reset();
-    }
-    // One frame with the pointer held (or not) at `p`, in pixels from the lower-left corner.
-    void Pointer(bool held, Platform::Vec2 p) {
-        Platform::Input::BeginFrame();
-        Platform::Input::SetPointer(held, p);
-        engine.Tick(kFrame);
-    }
-};
-
-} // namespace
+using MatchTest::MainScene;
 
 TEST(MainSceneHud, TheStartCardTakesTheFirstTapAndTheJoystickTheNextOnes) {
     MainScene s;

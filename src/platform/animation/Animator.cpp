@@ -1,8 +1,8 @@
 #include "platform/animation/Animator.h"
-#include "platform/core/Log.h"
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 #include <algorithm>

@@ -1,14 +1,16 @@
 #include "platform/app/App.h"
-#include "platform/core/Log.h"
 
 #include "platform/animation/Animator.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowLoop.h"
 #include "platform/core/Assets.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/Random.h"
+#include "platform/core/ReadContext.h"
 #include "platform/core/RunReport.h"
 #include "platform/core/SettingsStore.h"
 
@@ -16,16 +18,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/LocalStorageSettings.h"
+#endif
 
 #ifndef TT_VERSION
-#define TT_VERSION "0.0.0"
+#error "TT_VERSION comes from the project version (src/CMakeLists.txt)"
 #endif
 
 namespace Platform {
 
 namespace {
-std::filesystem::path DefaultSettingsPath() {
+[[maybe_unused]] std::filesystem::path DefaultSettingsPath() {
     // SDL's per-user preference folder; no window or video subsystem is needed for it.
     char* pref = SDL_GetPrefPath("Towertint", "towertint");
     if (!pref)
@@ -33,6 +41,76 @@ std::filesystem::path DefaultSettingsPath() {
     std::filesystem::path p = std::filesystem::path(pref) / "settings.json";
     SDL_free(pref);
     return p;
+}
+
+// --settings FILE, else the player's own store: the browser's local storage in the browser, the
+// preference folder's file elsewhere.
+std::unique_ptr<SettingsStore> OpenSettings(const CommandLine& options) {
+    if (!options.settingsFile.empty())
+        return std::make_unique<SettingsStore>(std::filesystem::path(options.settingsFile));
+#if defined(__EMSCRIPTEN__)
+    return SettingsStore::InBackend(std::make_unique<LocalStorageSettings>());
+#else
+    return std::make_unique<SettingsStore>(DefaultSettingsPath());
+#endif
+}
+
+void PrintError(const std::string& message) {
+    Log::Error("%s", ReadContext::OneLine(message).c_str());
+}
+
+// The assets folder named on the command line or in the environment must be a folder with scenes.
+bool CheckAssetsFolder(const CommandLine& options, std::string& error) {
+    std::string named;
+    std::filesystem::path dir;
+    if (!options.assetsDir.empty()) {
+        named = "--assets " + options.assetsDir;
+        dir = options.assetsDir;
+    } else if (const char* env = std::getenv("TOWERTINT_ASSETS"); env && *env) {
+        named = std::string("TOWERTINT_ASSETS=") + env;
+        dir = env;
+    } else {
+        return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    const std::string tried = ec ? dir.string() : absolute.string();
+    if (!std::filesystem::exists(dir, ec)) {
+        error = named + ": no such folder (" + tried + ")";
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = named + ": not a folder (" + tried + ")";
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir / "scenes", ec)) {
+        error = named + ": not an assets folder: it has no scenes folder (" + (absolute / "scenes").string() +
+                ")";
+        return false;
+    }
+    return true;
+}
+
+// Files the run will write are checked before it starts, so a long run never ends in a refusal.
+bool CheckOutputs(const CommandLine& options, std::string& error) {
+    std::filesystem::path target;
+    std::string problem;
+    const struct {
+        const char* option;
+        const std::string& path;
+        DataFile::Symlinks symlinks;
+    } outputs[] = {{"--report", options.reportFile, DataFile::Symlinks::Refuse},
+                   {"--screenshot", options.screenshotFile, DataFile::Symlinks::Refuse},
+                   {"--settings", options.settingsFile, DataFile::Symlinks::Follow}};
+    for (const auto& o : outputs) {
+        if (o.path.empty())
+            continue;
+        if (!DataFile::CheckOutputPath(o.path, o.symlinks, target, problem)) {
+            error = std::string(o.option) + " " + o.path + ": " + problem;
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -65,7 +143,7 @@ bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed)
         engine.sceneName(), static_cast<long long>(Time::frameCount()), Time::timeAsDouble(), windowed);
     std::string error;
     if (!RunReport::Write(options.reportFile, report, error)) {
-        Log::Error("%s", error.c_str());
+        PrintError(error);
         return false;
     }
     return true;
@@ -76,28 +154,36 @@ int App::Main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
-        Log::Error("%s", error.c_str());
-        std::fputs(CommandLine::Usage(), stderr);
+        PrintError(error);
+        std::fprintf(stderr, "%s", CommandLine::Usage());
         return 2;
     }
     if (options.help) {
-        std::printf("%s", CommandLine::Usage());
+        std::printf("%s\n%s", CommandLine::Usage(), CommandLine::Help());
         return 0;
     }
     if (options.version) {
-        std::printf("towertint %s", TT_VERSION);
+        std::printf("towertint %s\n", TT_VERSION);
         return 0;
     }
     Log::SetVerbose(options.verbose);
+    if (!CheckAssetsFolder(options, error) || !CheckOutputs(options, error)) {
+        PrintError(error);
+        return 1;
+    }
     if (!options.assetsDir.empty())
         Assets::SetRoot(options.assetsDir);
+    else if (char* base = SDL_GetBasePath()) {
+        Assets::UseInstalledBeside(base);
+        SDL_free(base);
+    }
+    Log::Debug("assets: %s", Assets::Root().string().c_str());
 
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    SettingsStore settings(options.settingsFile.empty() ? DefaultSettingsPath()
-                                                        : std::filesystem::path(options.settingsFile));
-    SettingsStore::SetCurrent(&settings);
+    const std::unique_ptr<SettingsStore> settings = OpenSettings(options);
+    SettingsStore::SetCurrent(settings.get());
 
     const bool windowed = !options.headless && WindowLoop::Available(options);
     if (!options.headless && !windowed) {

@@ -1,5 +1,6 @@
 #include "platform/app/Window.h"
 
+#include "platform/app/AppLoop.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
@@ -40,6 +41,15 @@ Window* Window::Open(int width, int height) {
         Error() = "no X11 or Wayland display found";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
+    }
+    if (width <= 0 || height <= 0) {
+        // No size asked for: portrait, fitted to the display's usable area.
+        SDL_Rect usable{};
+        const AppLoop::Size size = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                                       ? AppLoop::DefaultWindowSize(usable.w, usable.h)
+                                       : AppLoop::DefaultWindowSize(0, 0);
+        width = size.width;
+        height = size.height;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -10,7 +10,8 @@ namespace Platform {
 class Window {
 public:
     // The shared window, made on first use at width x height (its drawable keeps that size
-    // under SDL's offscreen driver, so the first caller picks it); null when SDL video or a
+    // under SDL's offscreen driver, so the first caller picks it); a size of 0 picks the default
+    // portrait size fitted to the display (AppLoop::DefaultWindowSize). Null when SDL video or a
     // GL ES 3 context is not available (the reason is in LastError()).
     static Window* Open(int width = 1280, int height = 720);
     static const std::string& LastError();

@@ -1,15 +1,22 @@
 #include "platform/app/WindowLoop.h"
-#include "platform/core/Log.h"
 
+#include "platform/app/AppLoop.h"
 #include "platform/app/Window.h"
 #include "platform/core/AppEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/Draw2DRenderer.h"
+#include "platform/render/Font.h"
 #include "platform/render/RenderModule.h"
 
 #include <SDL.h>
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/app/web/BrowserPage.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +84,30 @@ bool MapKey(SDL_Keycode k, Key& out) {
     }
 }
 
+bool MapButton(Uint8 button, Key& out) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        out = Key::GamepadA;
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+        out = Key::GamepadB;
+        return true;
+    case SDL_CONTROLLER_BUTTON_START:
+        out = Key::GamepadStart;
+        return true;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        out = Key::GamepadBack;
+        return true;
+    default:
+        return false;
+    }
+}
+
+#if !defined(__EMSCRIPTEN__)
+// How long a minimised window sleeps waiting for an event before looking again, in milliseconds.
+constexpr int kMinimisedWaitMs = 250;
+#endif
+
 float StickAxis(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
 }
@@ -96,35 +127,66 @@ public:
         : engine_(engine), window_(window), options_(options) {}
 
     int Run() {
+        Begin();
+        while (Frame()) {
+        }
+        return End();
+    }
+
+    // Shows the window and starts input; once, before the first frame.
+    void Begin() {
+#if !defined(__EMSCRIPTEN__)
+        // In the browser the page's layout sizes the canvas and the animation frame paces the loop.
         if (options_.windowWidth > 0 && options_.windowHeight > 0)
             window_.SetSize(options_.windowWidth, options_.windowHeight);
+        window_.SetVsync(options_.screenshotFile.empty());
+#endif
         if (options_.fullscreen)
             window_.SetFullscreen(true);
-        window_.SetVsync(options_.screenshotFile.empty());
         window_.Show();
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             OpenController(i);
         SDL_StartTextInput();
         engine_.SetRendering(true);
+        AppLoop::Reset();
+        last_ = SDL_GetPerformanceCounter();
+    }
 
+    // One shown frame: its events, the engine's step (or --frame-steps of them), drawing and
+    // presenting. False when the loop is over (before or after this frame).
+    bool Frame() {
         const long long frames = options_.frames.value_or(-1);
+        if (quit_ || (frames >= 0 && frame_ >= frames))
+            return false;
         // Runs of a fixed number of frames (screenshots, soak runs) step a fixed dt so their
-        // pictures are reproducible; free runs follow the clock.
-        const bool fixedStep = options_.frames.has_value();
-        Uint64 last = SDL_GetPerformanceCounter();
+        // pictures are reproducible, and so do runs of several steps a frame; free runs follow
+        // the clock.
+        const bool fixedStep = options_.frames.has_value() || options_.frameSteps.has_value();
+        const int steps = options_.frameSteps.value_or(1);
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        long long frame = 0;
-        int status = 0;
+#if defined(__EMSCRIPTEN__)
+        const bool recordFrames = true; // the page may read the report at any moment
+#else
         const bool recordFrames = !options_.reportFile.empty();
-        while (!quit_ && (frames < 0 || frame < frames)) {
+#endif
+        {
             const Uint64 now = SDL_GetPerformanceCounter();
-            const float elapsed = static_cast<float>(static_cast<double>(now - last) / freq);
-            last = now;
+            const float elapsed = static_cast<float>(static_cast<double>(now - last_) / freq);
+            last_ = now;
             Input::BeginFrame();
             PumpEvents();
             if (quit_)
-                break;
+                return false;
+            if (!AppLoop::ShouldRunFrame()) {
+                // Minimised: nothing to draw. The desktop sleeps until something happens (the
+                // game is paused); the browser gets no animation frames while hidden anyway.
+#if !defined(__EMSCRIPTEN__)
+                SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+#endif
+                last_ = SDL_GetPerformanceCounter();
+                return true;
+            }
             int dw = 0, dh = 0;
             window_.DrawableSize(dw, dh);
             Input::SetScreenSize({static_cast<float>(dw), static_cast<float>(dh)});
@@ -133,23 +195,36 @@ public:
                 render->SetFrameTime(elapsed * 1000.0f);
             const float dt = fixedStep ? options_.dt : std::min(elapsed, kMaxFrameStep);
             const auto tickStart = std::chrono::steady_clock::now();
-            engine_.Tick(dt);
-            if (recordFrames)
-                RunReport::RecordFrame(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
-                        .count());
+            bool exitRequested = false;
+            bool drawn = false;
+            for (int step = 0; step < steps && !exitRequested; ++step) {
+                // Only the last step of a shown frame draws; a press counts in the first one only.
+                if (step > 0)
+                    Input::BeginFrame();
+                drawn = step == steps - 1;
+                engine_.SetRendering(drawn);
+                const auto stepStart = std::chrono::steady_clock::now();
+                engine_.Tick(dt);
+                if (recordFrames)
+                    RunReport::RecordFrame(std::chrono::duration<double, std::milli>(
+                                               std::chrono::steady_clock::now() - stepStart)
+                                               .count());
+                exitRequested = LaunchOptions::ExitRequested();
+            }
+            engine_.SetRendering(true);
+            // A run that ended between shown frames keeps the last frame it showed.
+            if (!drawn)
+                return false;
             if (render)
                 render->EndFrame();
             const auto drawnAt = std::chrono::steady_clock::now();
-            ++frame;
+            ++frame_;
             // A driver that has played its run to the end stops the loop after this frame.
-            const bool exitRequested = LaunchOptions::ExitRequested();
-            const bool lastFrame = (frames >= 0 && frame == frames) || exitRequested;
+            const bool lastFrame = (frames >= 0 && frame_ == frames) || exitRequested;
             if (lastFrame && !options_.screenshotFile.empty()) {
                 if (!render || !render->SaveScreenshot(options_.screenshotFile, dw, dh)) {
-                    Log::Error("could not write screenshot %s",
-                                 options_.screenshotFile.c_str());
-                    status = 1;
+                    Log::Error("could not write screenshot %s", options_.screenshotFile.c_str());
+                    status_ = 1;
                 }
             }
             // A whole frame: its step, the UI and the swap (where a driver may do the deferred
@@ -164,13 +239,18 @@ public:
             }
             RunReport::MarkFirstFrame();
             if (exitRequested)
-                break;
+                return false;
         }
+        return true;
+    }
+
+    // Stops input and drawing; returns the loop's exit status.
+    int End() {
         engine_.SetRendering(false);
         for (auto& [id, c] : controllers_)
             SDL_GameControllerClose(c);
         controllers_.clear();
-        return status;
+        return status_;
     }
 
 private:
@@ -181,13 +261,6 @@ private:
             const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
             controllers_.push_back({id, c});
         }
-    }
-
-    void SetVisible(bool shown) {
-        if (shown == shown_)
-            return;
-        shown_ = shown;
-        AppEvents::VisibilityChanged().Call(shown);
     }
 
     Vec2 MouseToPixels(int x, int y) const {
@@ -221,14 +294,20 @@ private:
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    AppLoop::SetMinimised(true);
+                    AppLoop::SetViewShown(false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SetVisible(false);
+                    AppLoop::SetViewShown(false);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetVisible(true);
+                    AppLoop::SetMinimised(false);
+                    AppLoop::SetViewShown(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    AppLoop::SetViewShown(true);
                     break;
                 default:
                     break;
@@ -242,10 +321,6 @@ private:
                 Key k;
                 if (MapKey(e.key.keysym.sym, k)) {
                     Input::SetKey(k, down);
-                    if (down && k == Key::Escape) {
-                        AppEvents::QuitRequested().Call();
-                        quit_ = true;
-                    }
                     if (down && k == Key::F11)
                         window_.ToggleFullscreen();
                 }
@@ -281,6 +356,13 @@ private:
                     Input::SetPointer(false, TouchToPixels(e.tfinger.x, e.tfinger.y));
                 }
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                Key k;
+                if (MapButton(e.cbutton.button, k))
+                    Input::SetKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 OpenController(e.cdevice.which);
                 break;
@@ -312,8 +394,10 @@ private:
     const CommandLine& options_;
     std::vector<std::pair<SDL_JoystickID, SDL_GameController*>> controllers_;
     long long finger_ = -1;
-    bool shown_ = true;
     bool quit_ = false;
+    Uint64 last_ = 0;
+    long long frame_ = 0;
+    int status_ = 0;
 };
 } // namespace
 
@@ -327,8 +411,29 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
         Log::Error("no window: %s", Window::LastError().c_str());
         return 1;
     }
+    // Every card and label is text: a game without a font is no game to show.
+    if (RenderModule* render = RenderModule::Active(); render && !render->draw2D().EnsureFont()) {
+        std::string tried;
+        for (const std::string& p : Font::DefaultPaths())
+            tried += (tried.empty() ? "" : ", ") + p;
+        Log::Error("no font could be loaded (tried %s); install fonts-dejavu-core (scripts/bootstrap)",
+                   tried.c_str());
+        return 1;
+    }
+#if defined(__EMSCRIPTEN__)
+    // The browser calls one frame per animation frame and this call never returns: the program's
+    // stack (the engine, the settings) stays as it is while the page runs the loop.
+    static Loop* loop = nullptr;
+    loop = new Loop(engine, *window, options);
+    loop->Begin();
+    BrowserPage::WatchVisibility([](bool shown) { AppLoop::SetViewShown(shown); });
+    BrowserPage::RunFrames(
+        *window, [] { return loop->Frame(); }, [] { return loop->End(); });
+    return 0;
+#else
     const int status = Loop(engine, *window, options).Run();
     return status;
+#endif
 }
 
 } // namespace Platform

@@ -2,6 +2,8 @@
 
 #include "platform/core/GameObject.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +44,22 @@ bool ComponentType::CallOperation(Component& target, std::string_view name) cons
             return true;
         }
     return false;
+}
+
+bool ComponentType::RunChecks(const Component& component, DataCheck& check) const {
+    for (const FieldInfo& f : fields()) {
+        if (!f.required)
+            continue;
+        const nlohmann::json value = f.write(&component);
+        if (value.is_null())
+            return check.Fail(component, f.name, "expected a reference that is set, got null");
+        if (value.is_array() && value.empty())
+            return check.Fail(component, f.name, "expected at least one entry, got []");
+    }
+    for (const CheckFn& fn : checks_)
+        if (!fn(component, check))
+            return false;
+    return true;
 }
 
 void ComponentType::CopyFields(const Component& source, Component& target, const CopyContext& ctx) const {

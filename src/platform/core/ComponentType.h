@@ -24,6 +24,25 @@ namespace Platform {
 
 class Object;
 class ReadContext;
+class Scene;
+
+// Rules about a component's data that single fields cannot state: counts that must agree across
+// objects, references that must be set, a template that must carry what its user needs. Checks
+// run on a trial copy of the whole scene (every field read, references resolved within the copy,
+// no hook called) before anything of the scene is created for real.
+class DataCheck {
+public:
+    virtual ~DataCheck() = default;
+    // Records the first fault, at the component's `field` (the JSON pointer where the data set it;
+    // "field/3" for a place inside its value; an empty field names the component itself), as
+    // "<file> <pointer>: <what>"; returns false.
+    virtual bool Fail(const Component& component, std::string_view field, std::string_view what) = 0;
+    // The same for a fault in a data file beside the scenes ("assets/nicknames/x.json").
+    virtual bool FailInFile(const std::string& file, const std::string& pointer, std::string_view what) = 0;
+    // The trial copy of the scene, for rules that look at other objects.
+    virtual const Scene& scene() const = 0;
+    template <class T> T* Find() const;
+};
 
 // Maps objects of a copied tree to their copies; anything outside the tree maps to itself.
 class CopyContext {
@@ -39,6 +58,8 @@ struct FieldInfo {
     std::function<bool(void* object, const nlohmann::json& value, ReadContext& ctx)> read;
     std::function<void(const void* source, void* target, const CopyContext& ctx)> copy;
     std::function<nlohmann::json(const void* object)> write;
+    // Must hold something after loading: a reference that is set, a list that is not empty.
+    bool required = false;
 };
 
 class RecordType {
@@ -49,6 +70,10 @@ public:
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const FieldInfo* FindField(std::string_view name) const;
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
+    void MarkLastFieldRequired() {
+        if (!fields_.empty())
+            fields_.back().required = true;
+    }
 
 private:
     std::string name_;
@@ -59,6 +84,7 @@ class ComponentType : public RecordType {
 public:
     using Factory = std::unique_ptr<Component> (*)();
     using OperationFn = std::function<void(Component&)>;
+    using CheckFn = std::function<bool(const Component&, DataCheck&)>;
 
     ComponentType(std::string name, Factory factory, std::uint32_t hooks, const std::type_info& cls);
     const std::type_info& cls() const { return *cls_; }
@@ -76,6 +102,11 @@ public:
     // Calls a declared operation; false when the type has none of that name.
     bool CallOperation(Component& target, std::string_view name) const;
 
+    void AddCheck(CheckFn fn) { checks_.push_back(std::move(fn)); }
+    // Runs the required-field rule and the declared checks on a loaded instance; false at the
+    // first fault (recorded in `check`).
+    bool RunChecks(const Component& component, DataCheck& check) const;
+
     // Copies every declared field from one instance to another of this type.
     void CopyFields(const Component& source, Component& target, const CopyContext& ctx) const;
 
@@ -89,6 +120,7 @@ private:
     std::uint32_t hooks_;
     const std::type_info* cls_;
     std::vector<Operation> operations_;
+    std::vector<CheckFn> checks_;
     mutable std::unique_ptr<Component> sample_;
 };
 

@@ -41,7 +41,7 @@ void Engine::RemoveModule(EngineModule& module) {
 void Engine::Tick(float dt) {
     if (!(dt >= 0.0f))
         dt = 0.0f;
-    const float scaled = dt * Time::timeScale_;
+    const float scaled = dt * Time::effectiveTimeScale();
     Time::unscaledDeltaTime_ = dt;
     Time::deltaTime_ = scaled;
     Time::time_ += scaled;
@@ -52,7 +52,7 @@ void Engine::Tick(float dt) {
         m->OnInput();
 
     // 2. physics steps
-    if (Time::timeScale_ > 0.0f) {
+    if (Time::effectiveTimeScale() > 0.0f) {
         physicsAccumulator_ += scaled;
         const double step = Time::fixedDeltaTime_;
         int steps = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // How each field type reads from scene data, copies and writes for the debug view.
-// Supported: bool, int, float, std::string, Vec2, Vec3 (a declared range holds per channel), Quat (Euler degrees), Rgba8 ("#rrggbb",
+// Supported: bool, int, float, std::string, Vec2, Vec3 (a declared range holds per channel), Quat (Euler
+// degrees), Rgba8 ("#rrggbb",
 // "#rrggbbaa" or [r, g, b(, a)] of 0..255), RgbaF ([r, g, b(, a)] of 0..1), std::vector of any
 // of these, Ref<GameObject>, Ref<component>, OperationRef, and record types declared with
 // TT_RECORD.
@@ -10,6 +11,7 @@
 #include "platform/core/ReadContext.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RgbaF.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 
@@ -32,6 +34,13 @@ struct OperationRef {
 };
 
 template <class T> struct RecordOf; // specialised by TT_RECORD
+
+template <class T> T* DataCheck::Find() const {
+    return scene().template FindObjectOfType<T>();
+}
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
 
 struct NumericRange {
     double lo = -std::numeric_limits<double>::infinity();
@@ -160,6 +169,10 @@ template <class E> struct FieldCodec<std::vector<E>> {
         }
         for (std::size_t i = 0; i < j.size(); ++i) {
             ReadContext::PointerScope p(ctx, i);
+            // A list of references never holds a gap: whoever walks it would meet nothing.
+            if constexpr (IsRef<E>::value)
+                if (j[i].is_null())
+                    return ctx.Fail("expected a reference, got null");
             if (!FieldCodec<E>::Read(j[i], ctx, out ? &(*out)[i] : nullptr, r))
                 return false;
         }
@@ -237,6 +250,18 @@ public:
     template <class F, class N> TypeBuilder& FieldAtLeast(const char* name, F T::*member, N lo) {
         return Add(name, member,
                    NumericRange{static_cast<double>(lo), std::numeric_limits<double>::infinity()});
+    }
+    // The field declared last must hold something once loaded (a set reference, a non-empty list).
+    TypeBuilder& Required() {
+        type_.MarkLastFieldRequired();
+        return *this;
+    }
+    // A rule over the loaded component (and the scene around it); see DataCheck.
+    TypeBuilder& Check(bool (*fn)(const T&, DataCheck&)) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            static_cast<ComponentType&>(type_).AddCheck(
+                [fn](const Component& c, DataCheck& check) { return fn(static_cast<const T&>(c), check); });
+        return *this;
     }
     TypeBuilder& Operation(const char* name, void (T::*fn)()) {
         if constexpr (std::is_base_of_v<Component, T>)

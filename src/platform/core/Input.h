@@ -25,6 +25,11 @@ enum class Key : int {
     F3,
     F5,
     F11,
+    // Game controller buttons (SDL's names: A is the lower face button, B the right one).
+    GamepadA,
+    GamepadB,
+    GamepadStart,
+    GamepadBack,
     Count
 };
 
@@ -38,6 +43,16 @@ public:
 
     static bool KeyHeld(Key k) { return keys_[static_cast<int>(k)]; }
     static bool KeyPressedThisFrame(Key k) { return keysPressed_[static_cast<int>(k)]; }
+    // The "press the main button" control: Enter, Space, gamepad A or Start.
+    static bool SubmitPressedThisFrame() {
+        return KeyPressedThisFrame(Key::Enter) || KeyPressedThisFrame(Key::Space) ||
+               KeyPressedThisFrame(Key::GamepadA) || KeyPressedThisFrame(Key::GamepadStart);
+    }
+    // The "back / pause" control: Esc, gamepad Back or B.
+    static bool BackPressedThisFrame() {
+        return KeyPressedThisFrame(Key::Escape) || KeyPressedThisFrame(Key::GamepadBack) ||
+               KeyPressedThisFrame(Key::GamepadB);
+    }
     // UTF-8 text typed this frame (text input fields).
     static const std::string& TextThisFrame() { return text_; }
 

@@ -1,7 +1,7 @@
 // Engine::Copy: copies of templates and of live objects.
 #include "platform/core/ComponentType.h"
-#include "platform/core/Log.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/ObjectLifecycle.h"
 
 #include <cstdio>
@@ -36,8 +36,7 @@ GameObject* CopyNode(Scene& scene, const GameObject& source, Transform* parent, 
             continue;
         const ComponentType* type = c->type();
         if (!type) {
-            Log::Warning("copy of %s: a component of an undeclared type is left out",
-                         source.name.c_str());
+            Log::Warning("copy of %s: a component of an undeclared type is left out", source.name.c_str());
             continue;
         }
         Component* made = copy->AddComponent(*type);

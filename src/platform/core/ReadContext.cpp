@@ -19,6 +19,32 @@ bool ReadContext::Fail(std::string_view what) {
 }
 
 std::string ReadContext::OneLine(std::string_view text) {
+    // A long line keeps its start (file and pointer) and its end (what was expected); the middle
+    // goes, cut on whole UTF-8 characters.
+    constexpr std::size_t kKeep = kMaxMessageBytes / 2 - 16;
+    std::string cutNote;
+    std::string_view head = text, tail;
+    if (text.size() > kMaxMessageBytes) {
+        const auto continuation = [&](std::size_t at) {
+            return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        };
+        std::size_t headEnd = kKeep;
+        while (headEnd > 0 && continuation(headEnd))
+            --headEnd;
+        std::size_t tailStart = text.size() - kKeep;
+        while (continuation(tailStart))
+            ++tailStart;
+        head = text.substr(0, headEnd);
+        tail = text.substr(tailStart);
+        cutNote = "...(" + std::to_string(tailStart - headEnd) + " bytes cut)...";
+    }
+    std::string out = Escape(head);
+    if (!cutNote.empty())
+        out += cutNote + Escape(tail);
+    return out;
+}
+
+std::string ReadContext::Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

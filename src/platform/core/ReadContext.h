@@ -50,11 +50,14 @@ public:
     // "got ..." text for error messages: the value, shortened.
     static std::string Describe(const nlohmann::json& value);
     static std::string EscapePointerToken(std::string_view token);
-    // Keeps a message on one line: control characters (from keys, names or paths in the data)
-    // are written as \n, \r, \t or \u00XX.
+    // Keeps a message on one line of a sane length: control characters (from keys, names or paths
+    // in the data) are written as \n, \r, \t or \u00XX, and a message longer than
+    // kMaxMessageBytes loses its middle ("...(N bytes cut)...").
     static std::string OneLine(std::string_view text);
+    static constexpr std::size_t kMaxMessageBytes = 2048;
 
 protected:
+    static std::string Escape(std::string_view text);
     void SetLocation(const std::string* file, std::string pointer) {
         file_ = file;
         pointer_ = std::move(pointer);

@@ -1,5 +1,7 @@
 #include "platform/core/RunReport.h"
 
+#include "platform/core/DataFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -131,9 +133,19 @@ nlohmann::json RunReport::Build(const std::string& scene, long long frames, doub
 bool RunReport::Write(const std::string& path, const nlohmann::json& report, std::string& error) {
     // Written beside the target and then renamed over it, so a failed write never leaves a
     // half report in place of an earlier whole one.
-    const std::filesystem::path target(path);
+    // Only a new path or a regular file is replaced: never a device node, folder or link.
+    std::filesystem::path target;
+    std::string problem;
+    if (!DataFile::CheckOutputPath(path, DataFile::Symlinks::Refuse, target, problem)) {
+        error = "cannot write the report " + path + ": " + problem;
+        return false;
+    }
     std::filesystem::path temporary = target;
     temporary += ".tmp";
+    if (!DataFile::CheckOutputPath(temporary, DataFile::Symlinks::Refuse, target, problem)) {
+        error = "cannot write the report beside " + path + ": " + temporary.string() + " is " + problem;
+        return false;
+    }
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -150,7 +162,7 @@ bool RunReport::Write(const std::string& path, const nlohmann::json& report, std
         }
     }
     std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
+    std::filesystem::rename(temporary, path, ec);
     if (ec) {
         error = "cannot replace " + path + ": " + ec.message();
         std::filesystem::remove(temporary, ec);

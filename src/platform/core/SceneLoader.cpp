@@ -2,6 +2,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/ComponentType.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Layers.h"
@@ -10,9 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 namespace Platform {
@@ -56,6 +55,8 @@ struct FieldValue {
 
 struct CompNode {
     const ComponentType* type = nullptr;
+    const std::string* file = nullptr;
+    std::string pointer;
     bool enabled = true;
     std::vector<FieldValue> values;
     Component* created = nullptr;
@@ -92,32 +93,12 @@ std::string LineColumn(const std::string& text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// Arrays and objects inside one another in a scene or template file, at the most.
-constexpr int kMaxJsonDepth = 256;
-
-// Byte offset of the first '[' or '{' that opens level kMaxJsonDepth + 1 of well-formed JSON text;
-// npos when the text stays within the bound.
-std::size_t TooDeepAt(const std::string& text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string::npos;
-}
+// Bounds on what one scene may expand to through its templates, checked while expanding so that
+// a chain or a fan of templates costs no more than the bound before it is refused.
+constexpr std::size_t kMaxTemplateChain = 32;     // templates inside templates
+constexpr std::size_t kMaxObjectDepth = 256;      // objects inside objects, templates included
+constexpr std::size_t kMaxSceneObjects = 100000;  // objects of the scene and its prototypes
+constexpr std::size_t kMaxSceneEntries = 1000000; // components and field values
 
 // "Type.field" or "Child/Path:Type.field".
 struct SetKey {
@@ -155,9 +136,14 @@ struct SceneLoader::Impl : ReadContext {
     std::map<std::string, std::unique_ptr<Node>> prototypes;
     std::vector<std::string> prototypeOrder;
     std::vector<std::string> templateStack;
+    std::vector<std::unique_ptr<std::string>> otherFiles; // data files beside the scenes, named in messages
     std::string message;
     Scope* currentScope = nullptr;
     bool prepared = false;
+    // Spent so far of the scene's bounds.
+    std::size_t objectCount = 0;
+    std::size_t entryCount = 0;
+    std::size_t objectDepth = 0;
 
     bool Error(const std::string* file, std::string pointer, std::string_view what) {
         SetLocation(file, std::move(pointer));
@@ -179,19 +165,30 @@ struct SceneLoader::Impl : ReadContext {
                  const std::string& fromPointer, const char* missingWhat) {
         if (auto it = docs.find(label); it != docs.end())
             return it->second.get();
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        std::string text, problem;
+        switch (DataFile::ReadText(path, DataFile::kMaxSceneBytes, text, problem)) {
+        case DataFile::Outcome::Absent:
             Error(fromFile, fromPointer, missingWhat);
             return nullptr;
+        case DataFile::Outcome::Refused:
+            message = label + ": " + problem;
+            return nullptr;
+        case DataFile::Outcome::Read:
+            break;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ParseDoc(label, ss.str());
+        return ParseDoc(label, text);
     }
 
     Doc* ParseDoc(const std::string& label, const std::string& text) {
         auto doc = std::make_unique<Doc>();
         doc->file = label;
+        // Reading, copying and describing values walk them recursively, so nesting is bounded,
+        // and refused before the parser builds anything of it.
+        if (const std::size_t deep = DataFile::TooDeepAt(text); deep != std::string::npos) {
+            message = label + ": malformed JSON at " + LineColumn(text, deep) + ": nested more than " +
+                      std::to_string(DataFile::kMaxJsonDepth) + " levels deep";
+            return nullptr;
+        }
         try {
             doc->root = json::parse(text);
         } catch (const json::parse_error& e) {
@@ -206,12 +203,6 @@ struct SceneLoader::Impl : ReadContext {
             std::string what = e.what();
             const std::size_t at = what.find("] ");
             message = label + ": malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
-            return nullptr;
-        }
-        // Reading, copying and describing values walk them recursively, so nesting is bounded.
-        if (const std::size_t deep = TooDeepAt(text); deep != std::string::npos) {
-            message = label + ": malformed JSON at " + LineColumn(text, deep) + ": nested more than " +
-                      std::to_string(kMaxJsonDepth) + " levels deep";
             return nullptr;
         }
         Doc* raw = doc.get();
@@ -276,8 +267,36 @@ struct SceneLoader::Impl : ReadContext {
                                                   "active", "template",   "position", "rotation",
                                                   "scale",  "components", "children", "set"};
 
+    struct DepthStep {
+        explicit DepthStep(std::size_t& depth) : depth_(depth) { ++depth_; }
+        ~DepthStep() { --depth_; }
+        std::size_t& depth_;
+    };
+
+    // Counts `n` more components or field values against the scene's bound.
+    bool Spend(std::size_t n, const std::string* file, const std::string& pointer) {
+        entryCount += n;
+        if (entryCount <= kMaxSceneEntries)
+            return true;
+        return Error(file, pointer,
+                     "the scene expands to more than " + std::to_string(kMaxSceneEntries) +
+                         " components and field values");
+    }
+
     std::unique_ptr<Node> Expand(const json& j, const std::string* file, const std::string& pointer,
                                  Scope& scope) {
+        if (++objectCount > kMaxSceneObjects) {
+            Error(file, pointer,
+                  "the scene expands to more than " + std::to_string(kMaxSceneObjects) + " objects");
+            return nullptr;
+        }
+        if (objectDepth >= kMaxObjectDepth) {
+            Error(file, pointer,
+                  "objects nested more than " + std::to_string(kMaxObjectDepth) +
+                      " deep (children and templates together)");
+            return nullptr;
+        }
+        const DepthStep step(objectDepth);
         if (!j.is_object()) {
             Error(file, pointer, "expected an object, got " + Describe(j));
             return nullptr;
@@ -406,6 +425,10 @@ struct SceneLoader::Impl : ReadContext {
         }
         auto comp = std::make_unique<CompNode>();
         comp->type = type;
+        comp->file = file;
+        comp->pointer = pointer;
+        if (!Spend(1, file, pointer))
+            return false;
         for (auto it = c.begin(); it != c.end(); ++it) {
             const std::string p = pointer + "/" + EscapePointerToken(it.key());
             if (it.key() == "type")
@@ -419,6 +442,8 @@ struct SceneLoader::Impl : ReadContext {
             const FieldInfo* f = type->FindField(it.key());
             if (!f)
                 return Error(file, p, "unknown field \"" + it.key() + "\" of " + type->name());
+            if (!Spend(1 + it.value().size(), file, p))
+                return false;
             comp->values.push_back({f, &it.value(), file, p, &scope});
         }
         node.comps.push_back(std::move(comp));
@@ -454,6 +479,8 @@ struct SceneLoader::Impl : ReadContext {
             const FieldInfo* f = comp->type->FindField(key.field);
             if (!f)
                 return Error(file, p, "unknown field \"" + key.field + "\" of " + comp->type->name());
+            if (!Spend(1 + it.value().size(), file, p))
+                return false;
             comp->values.push_back({f, &it.value(), file, p, &scope});
         }
         return true;
@@ -514,6 +541,12 @@ struct SceneLoader::Impl : ReadContext {
             return nullptr;
         }
         const std::string& name = nameValue.get_ref<const std::string&>();
+        if (templateStack.size() >= kMaxTemplateChain) {
+            Error(file, pointer,
+                  "templates nested more than " + std::to_string(kMaxTemplateChain) + " deep (" +
+                      templateStack.front() + " -> ... -> " + templateStack.back() + " -> " + name + ")");
+            return nullptr;
+        }
         if (std::find(templateStack.begin(), templateStack.end(), name) != templateStack.end()) {
             std::string chain;
             for (const std::string& t : templateStack)
@@ -660,6 +693,90 @@ struct SceneLoader::Impl : ReadContext {
         return true;
     }
 
+    // ---- rules over the loaded data ------------------------------------------------------------
+    struct Trial final : DataCheck {
+        Impl& loader;
+        Scene& trialScene;
+        std::unordered_map<const Component*, const CompNode*> nodes;
+        Trial(Impl& l, Scene& s) : loader(l), trialScene(s) {}
+
+        const Scene& scene() const override { return trialScene; }
+        bool Fail(const Component& component, std::string_view field, std::string_view what) override {
+            const auto it = nodes.find(&component);
+            if (it == nodes.end())
+                return loader.Error(nullptr, "", what);
+            const CompNode& c = *it->second;
+            // The place the data last set the field (a "set" of the scene over its template's
+            // value), or where it would stand in the component.
+            const std::string* file = c.file;
+            std::string pointer = c.pointer;
+            if (!field.empty()) {
+                // "field" or "field/0/...": a place inside the field's value.
+                const std::string_view name = field.substr(0, field.find('/'));
+                const std::string_view rest = field.substr(name.size());
+                pointer += "/" + std::string(field);
+                for (const FieldValue& v : c.values)
+                    if (v.field->name == name) {
+                        file = v.file;
+                        pointer = v.pointer + std::string(rest);
+                    }
+            }
+            return loader.Error(file, pointer, what);
+        }
+        bool FailInFile(const std::string& file, const std::string& pointer, std::string_view what) override {
+            loader.otherFiles.push_back(std::make_unique<std::string>(file));
+            return loader.Error(loader.otherFiles.back().get(), pointer, what);
+        }
+        void Index(const Node& node) {
+            for (const auto& c : node.comps)
+                nodes[c->created] = c.get();
+            for (const auto& k : node.children)
+                Index(*k);
+        }
+        bool Run(const Node& node) {
+            for (const auto& c : node.comps)
+                if (!c->type->RunChecks(*c->created, *this))
+                    return false;
+            for (const auto& k : node.children)
+                if (!Run(*k))
+                    return false;
+            return true;
+        }
+    };
+
+    // Builds the whole scene once into a scene of its own that is never woken (no hook runs,
+    // nothing reaches the engine's modules), fills in every field, runs the types' rules on the
+    // result and throws it away.
+    bool CheckRules() {
+        Scene scratch(*engine);
+        scratch.BeginBatch();
+        for (const std::string& name : prototypeOrder)
+            Build(scratch, *prototypes[name], nullptr, true);
+        for (auto& r : roots)
+            Build(scratch, *r, nullptr, false);
+        checking_ = false;
+        bool ok = true;
+        for (const std::string& name : prototypeOrder)
+            ok = ok && ReadValues(*prototypes[name], nullptr);
+        for (auto& r : roots)
+            ok = ok && ReadValues(*r, nullptr);
+        checking_ = true;
+        if (!ok)
+            return false;
+        Trial trial(*this, scratch);
+        for (const std::string& name : prototypeOrder)
+            trial.Index(*prototypes[name]);
+        for (auto& r : roots)
+            trial.Index(*r);
+        for (const std::string& name : prototypeOrder)
+            if (!trial.Run(*prototypes[name]))
+                return false;
+        for (auto& r : roots)
+            if (!trial.Run(*r))
+                return false;
+        return true;
+    }
+
     void Build(Scene& scene, Node& node, Transform* parent, bool dormant) {
         GameObject* o =
             dormant ? scene.CreatePrototype(node.name, parent) : scene.CreateObject(node.name, parent);
@@ -708,7 +825,7 @@ struct SceneLoader::Impl : ReadContext {
                 return false;
             roots.push_back(std::move(node));
         }
-        return CheckAll();
+        return CheckAll() && CheckRules();
     }
 };
 
@@ -724,6 +841,19 @@ const nlohmann::json& SceneLoader::settings() const {
     return impl_->settings;
 }
 
+std::vector<std::string> SceneLoader::SceneNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Assets::Path("scenes"), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& p = it->path();
+        if (p.extension() == ".json" && IsValidName(p.stem().string()) && it->is_regular_file(ec))
+            names.push_back(p.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool SceneLoader::Prepare(const std::string& sceneName) {
     const std::string label = "assets/scenes/" + sceneName + ".json";
     if (!IsValidName(sceneName)) {
@@ -732,11 +862,19 @@ bool SceneLoader::Prepare(const std::string& sceneName) {
         return false;
     }
     impl_->sceneFile = label;
-    Doc* doc = impl_->LoadDoc(label, Assets::Path("scenes/" + sceneName + ".json"), nullptr, "",
-                              "cannot read the scene file");
+    const std::filesystem::path path = Assets::Path("scenes/" + sceneName + ".json");
+    Doc* doc = impl_->LoadDoc(label, path, nullptr, "", "cannot read the scene file");
     if (!doc) {
-        if (impl_->message.rfind(label, 0) != 0)
-            impl_->message = label + ": cannot read the scene file";
+        if (impl_->message.rfind(label, 0) != 0) {
+            // No such file: say where it was looked for and which scenes there are.
+            std::string there;
+            for (const std::string& name : SceneNames())
+                there += (there.empty() ? "" : ", ") + name;
+            impl_->message =
+                label + ": no such scene (looked for " + path.string() + "; " +
+                (there.empty() ? std::string("that folder holds no scenes") : "scenes there: " + there) + ")";
+        }
+        impl_->message = ReadContext::OneLine(impl_->message);
         return false;
     }
     const std::array<std::string, Layers::kCount> keep = [] {
@@ -746,17 +884,19 @@ bool SceneLoader::Prepare(const std::string& sceneName) {
         return a;
     }();
     impl_->prepared = impl_->PrepareDoc(*doc);
-    if (!impl_->prepared)
+    if (!impl_->prepared) {
         Layers::Set(keep); // the running scene keeps its layers
+        impl_->message = ReadContext::OneLine(impl_->message);
+    }
     return impl_->prepared;
 }
 
 bool SceneLoader::PrepareText(const std::string& fileLabel, const std::string& text) {
     impl_->sceneFile = fileLabel;
     Doc* doc = impl_->ParseDoc(fileLabel, text);
-    if (!doc)
-        return false;
-    impl_->prepared = impl_->PrepareDoc(*doc);
+    impl_->prepared = doc && impl_->PrepareDoc(*doc);
+    if (!impl_->prepared)
+        impl_->message = ReadContext::OneLine(impl_->message);
     return impl_->prepared;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -52,6 +53,8 @@ public:
     void Create();
 
     static bool IsValidName(std::string_view name);
+    // The scenes of the assets folder, by name, sorted.
+    static std::vector<std::string> SceneNames();
 
 private:
     struct Impl;

@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/DataFile.h"
+
 namespace Platform {
 
 namespace {
@@ -142,24 +144,49 @@ std::string ChecksumOf(const IntMap& ints, const StringMap& strings) {
     return sum.Hex();
 }
 
+// The file text, written out directly: both maps are already sorted and unique, so no JSON
+// object is built (its keyed inserts would cost a search each). The layout is that of a JSON
+// dump with an indent of 2.
 std::string Serialize(const IntMap& ints, const StringMap& strings) {
-    nlohmann::ordered_json doc;
-    doc["format"] = kFormatName;
-    doc["version"] = kFormatVersion;
-    doc["checksum"] = ChecksumOf(ints, strings);
-    auto& intsJson = doc["ints"] = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : ints)
-        intsJson[EncodeText(key)] = value;
-    auto& stringsJson = doc["strings"] = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : strings)
-        stringsJson[EncodeText(key)] = EncodeText(value);
-    return doc.dump(2) + "\n";
+    const auto quoted = [](std::string_view text) {
+        return json(EncodeText(text)).dump(-1, ' ', false, json::error_handler_t::strict);
+    };
+    std::string out;
+    out += "{\n  \"format\": " + json(kFormatName).dump() + ",\n";
+    out += "  \"version\": " + std::to_string(kFormatVersion) + ",\n";
+    out += "  \"checksum\": \"" + ChecksumOf(ints, strings) + "\",\n";
+    out += "  \"ints\": {";
+    bool first = true;
+    for (const auto& [key, value] : ints) {
+        out += first ? "\n    " : ",\n    ";
+        out += quoted(key) + ": " + std::to_string(value);
+        first = false;
+    }
+    out += ints.empty() ? "},\n" : "\n  },\n";
+    out += "  \"strings\": {";
+    first = true;
+    for (const auto& [key, value] : strings) {
+        out += first ? "\n    " : ",\n    ";
+        out += quoted(key) + ": " + quoted(value);
+        first = false;
+    }
+    out += strings.empty() ? "}\n" : "\n  }\n";
+    out += "}\n";
+    return out;
 }
 
-// Fills `ints` and `strings` from the file text, or says in `problem` why it cannot be used.
-bool Parse(const std::string& text, IntMap& ints, StringMap& strings, std::string& problem) {
+// Fills `ints` and `strings` from the file text, or says in `problem` why it cannot be used at
+// all: only text that is not a JSON object. A file edited by hand is read whatever its checksum;
+// an entry of the wrong kind is left out (its key keeps its default) with one warning each.
+bool Parse(const std::string& text, const std::string& fileName, IntMap& ints, StringMap& strings,
+           std::string& problem) {
     if (text.empty()) {
         problem = "the file is empty";
+        return false;
+    }
+    if (DataFile::TooDeepAt(text) != std::string::npos) {
+        problem =
+            "not valid JSON: nested more than " + std::to_string(DataFile::kMaxJsonDepth) + " levels deep";
         return false;
     }
     json doc;
@@ -173,71 +200,52 @@ bool Parse(const std::string& text, IntMap& ints, StringMap& strings, std::strin
         problem = "not a JSON object";
         return false;
     }
-    const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormatName) {
-        problem = "not a settings file (\"format\" is missing or wrong)";
-        return false;
-    }
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() ||
-        version->get<std::int64_t>() != kFormatVersion) {
-        problem = "unsupported or missing \"version\"";
-        return false;
-    }
-    const auto checksum = doc.find("checksum");
-    if (checksum == doc.end() || !checksum->is_string()) {
-        problem = "\"checksum\" is missing";
-        return false;
-    }
-    const auto intsJson = doc.find("ints");
-    const auto stringsJson = doc.find("strings");
-    if (intsJson == doc.end() || !intsJson->is_object() || stringsJson == doc.end() ||
-        !stringsJson->is_object()) {
-        problem = "\"ints\" or \"strings\" is missing or not an object";
-        return false;
-    }
-
+    const auto skip = [&](const std::string& what) {
+        Warn("settings file \"" + fileName + "\": " + what + "; that setting keeps its default");
+    };
+    const auto section = [&](const char* name) -> const json* {
+        const auto it = doc.find(name);
+        if (it == doc.end())
+            return nullptr;
+        if (!it->is_object()) {
+            skip(std::string("\"") + name + "\" is not an object");
+            return nullptr;
+        }
+        return &*it;
+    };
     IntMap loadedInts;
     StringMap loadedStrings;
     std::string key;
-    for (const auto& [storedKey, value] : intsJson->items()) {
-        if (!DecodeText(storedKey, key) || key.empty()) {
-            problem = "bad key in \"ints\"";
-            return false;
+    if (const json* intsJson = section("ints"))
+        for (const auto& [storedKey, value] : intsJson->items()) {
+            if (!DecodeText(storedKey, key) || key.empty()) {
+                skip("a key in \"ints\" cannot be read");
+                continue;
+            }
+            bool inRange = false;
+            if (value.is_number_unsigned())
+                inRange = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+            else if (value.is_number_integer())
+                inRange = value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+            if (!inRange) {
+                skip("\"ints\" entry \"" + key + "\" is not a whole number of int range");
+                continue;
+            }
+            loadedInts.emplace(key, static_cast<int>(value.get<std::int64_t>()));
         }
-        bool inRange = false;
-        if (value.is_number_unsigned())
-            inRange = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-        else if (value.is_number_integer())
-            inRange = value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
-        if (!inRange) {
-            problem = "value of an entry in \"ints\" is not an int";
-            return false;
-        }
-        if (!loadedInts.emplace(key, static_cast<int>(value.get<std::int64_t>())).second) {
-            problem = "a key appears twice in \"ints\"";
-            return false;
-        }
-    }
     std::string decoded;
-    for (const auto& [storedKey, value] : stringsJson->items()) {
-        if (!DecodeText(storedKey, key) || key.empty()) {
-            problem = "bad key in \"strings\"";
-            return false;
+    if (const json* stringsJson = section("strings"))
+        for (const auto& [storedKey, value] : stringsJson->items()) {
+            if (!DecodeText(storedKey, key) || key.empty()) {
+                skip("a key in \"strings\" cannot be read");
+                continue;
+            }
+            if (!value.is_string() || !DecodeText(value.get_ref<const std::string&>(), decoded)) {
+                skip("\"strings\" entry \"" + key + "\" is not a string");
+                continue;
+            }
+            loadedStrings.emplace(key, decoded);
         }
-        if (!value.is_string() || !DecodeText(value.get_ref<const std::string&>(), decoded)) {
-            problem = "value of an entry in \"strings\" is not a string";
-            return false;
-        }
-        if (!loadedStrings.emplace(key, decoded).second) {
-            problem = "a key appears twice in \"strings\"";
-            return false;
-        }
-    }
-    if (ChecksumOf(loadedInts, loadedStrings) != checksum->get_ref<const std::string&>()) {
-        problem = "checksum mismatch";
-        return false;
-    }
     ints = std::move(loadedInts);
     strings = std::move(loadedStrings);
     return true;
@@ -275,49 +283,6 @@ void RemoveStaleTemporaries(const fs::path& file) {
     }
     for (const fs::path& path : stale)
         fs::remove(path, ec);
-}
-
-enum class ReadOutcome { Absent, Read, Unusable };
-
-ReadOutcome ReadWholeFile(const fs::path& file, std::string& text, std::string& problem) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ReadOutcome::Absent;
-        problem = "cannot inspect it: " + ErrnoText(errno);
-        return ReadOutcome::Unusable;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        problem = "a folder is in its place";
-        return ReadOutcome::Unusable;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        problem = "not a regular file";
-        return ReadOutcome::Unusable;
-    }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = "cannot open it: " + ErrnoText(errno);
-        return ReadOutcome::Unusable;
-    }
-    text.clear();
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            problem = "cannot read it: " + ErrnoText(errno);
-            ::close(fd);
-            return ReadOutcome::Unusable;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ReadOutcome::Read;
 }
 
 // Renames the unusable file to "<file>.damaged-<unix time>[-n]" so the player's data is not lost,
@@ -412,7 +377,7 @@ bool WriteFileAtomically(const fs::path& file, const std::string& text, std::str
 
 } // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)), target_(file_) {
     if (!file_.empty())
         Load();
 }
@@ -430,7 +395,7 @@ SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend, BackendTa
 void SettingsStore::LoadFromBackend() {
     std::string text;
     std::string problem;
-    if (!backend_->Read(text) || Parse(text, ints_, strings_, problem))
+    if (!backend_->Read(text) || Parse(text, backend_->Describe(), ints_, strings_, problem))
         return;
     const std::string aside = backend_->SetAside();
     if (!aside.empty()) {
@@ -444,22 +409,32 @@ void SettingsStore::LoadFromBackend() {
 }
 
 void SettingsStore::Load() {
-    RemoveStaleTemporaries(file_);
-    std::string text;
+    RemoveStaleTemporaries(target_);
     std::string problem;
-    switch (ReadWholeFile(file_, text, problem)) {
-    case ReadOutcome::Absent:
+    // A folder, device node, FIFO or socket at the path (or a link to one) is not ours to read,
+    // move or replace: the store lives in memory and every save says why it cannot be kept.
+    fs::path target;
+    if (!DataFile::CheckOutputPath(file_, DataFile::Symlinks::Follow, target, problem)) {
+        Warn("settings file \"" + file_.string() + "\" cannot be used (" + problem +
+             "); settings are kept until the game closes");
+        diskUpToDate_ = false;
         return;
-    case ReadOutcome::Read:
-        if (Parse(text, ints_, strings_, problem))
+    }
+    target_ = target;
+    std::string text;
+    switch (DataFile::ReadText(target_, DataFile::kMaxSettingsBytes, text, problem)) {
+    case DataFile::Outcome::Absent:
+        return;
+    case DataFile::Outcome::Read:
+        if (Parse(text, file_.string(), ints_, strings_, problem))
             return;
         break;
-    case ReadOutcome::Unusable:
+    case DataFile::Outcome::Refused:
         break;
     }
     // If the move failed the unusable file is still there, so the next change must save even when
     // it sets a value the store already holds.
-    if (!MoveAside(file_, problem))
+    if (!MoveAside(target_, problem))
         diskUpToDate_ = false;
 }
 
@@ -485,7 +460,11 @@ bool SettingsStore::SaveLocked() {
     std::string problem;
     bool saved = false;
     try {
-        saved = WriteFileAtomically(file_, Serialize(ints_, strings_), problem);
+        fs::path target;
+        if (DataFile::CheckOutputPath(file_, DataFile::Symlinks::Follow, target, problem)) {
+            target_ = target;
+            saved = WriteFileAtomically(target_, Serialize(ints_, strings_), problem);
+        }
     } catch (const std::exception& e) {
         problem = e.what();
     }

@@ -6,10 +6,13 @@
 // target, and then the folder is fsynced. A crash or kill at any moment leaves either the old file
 // or the new one, never a mix. Temporary files left by a writer that died are removed on load.
 //
-// A file that cannot be used (empty, cut short, not JSON, wrong layout, checksum mismatch, a folder
-// in its place, unreadable) never stops the game: it is renamed aside to
-// "<file>.damaged-<unix time>[-n]", the store starts from defaults, and one line on stderr names
-// both paths.
+// A file that is not a JSON object (empty, cut short, not JSON, larger than 32 MB) never stops the
+// game: it is renamed aside to "<file>.damaged-<unix time>[-n]", the store starts from defaults,
+// and one line on stderr names both paths. A JSON object edited by hand is read whatever its
+// checksum; an entry of the wrong kind keeps its default with one warning. Something that is not a
+// regular file at the path (a folder, device node, FIFO, or a link to one) is never read, moved or
+// replaced: the store keeps its values in memory and says so. A symlink to a regular file is
+// followed: saves update the file it points to.
 //
 // File layout (human-readable, keys sorted):
 //   {
@@ -84,6 +87,8 @@ private:
 
     std::filesystem::path file_;
     std::unique_ptr<SettingsBackend> backend_;
+    // Where saves go: the file, or the regular file a symlink at that path points to.
+    std::filesystem::path target_;
     mutable std::mutex mutex_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> strings_;

@@ -22,6 +22,7 @@ void Time::Reset() {
     timeScale_ = 1;
     frameCount_ = 0;
     inFixedStep_ = false;
+    paused_ = false;
     // The step count keeps rising across engines, so a record of an old step never looks new.
     fixedStepFraction_ = 0;
 }

@@ -23,6 +23,13 @@ public:
     static float fixedStepFraction() { return fixedStepFraction_; }
     // Negative or non-finite scales are refused (kept as they were).
     static void SetTimeScale(float scale);
+    // The player's pause (the pause card, focus lost): game time stands still as with a time scale
+    // of 0, whatever timeScale holds, so an outside service that shows the game again cannot undo
+    // it. Cleared when an engine starts.
+    static bool paused() { return paused_; }
+    static void SetPaused(bool on) { paused_ = on; }
+    // The scale frames run at: timeScale, or 0 while paused.
+    static float effectiveTimeScale() { return paused_ ? 0.0f : timeScale_; }
     static void SetFixedDeltaTime(float seconds);
 
 private:
@@ -36,6 +43,7 @@ private:
     static inline float timeScale_ = 1;
     static inline std::uint64_t frameCount_ = 0;
     static inline bool inFixedStep_ = false;
+    static inline bool paused_ = false;
     static inline std::uint64_t fixedStepCount_ = 0;
     static inline float fixedStepFraction_ = 0;
 };

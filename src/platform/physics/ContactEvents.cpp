@@ -21,7 +21,7 @@ GameObject* BodyObjectOf(const ColliderSlot& s) {
     return o == &s.collider->gameObject() ? nullptr : o;
 }
 
-template <class Fn> void CallComponents(GameObject& o, Fn&& fn) {
+template <class Fn> inline void CallComponents(GameObject& o, Fn&& fn) {
     const auto& list = o.components();
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {

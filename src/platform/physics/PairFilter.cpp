@@ -22,7 +22,7 @@ btManifoldArray& FarPairManifolds() {
 
 // The largest distance between the broadphase bounds of two objects along an axis (not
 // positive when they overlap). The bounds hold the shapes whole as placed for this step.
-float BoundsGap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+inline float BoundsGap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
     float gap = -1e30f;
     for (int k = 0; k < 3; ++k)
         gap = std::max({gap, a.m_aabbMin[k] - b.m_aabbMax[k], b.m_aabbMin[k] - a.m_aabbMax[k]});

@@ -9,19 +9,26 @@
 
 namespace Platform {
 
-void PhysicsWorld::Impl::FillChain(std::vector<const Transform*>& chain, const Transform& t) {
+namespace {
+
+// The hierarchy a collider is placed under, from its own Transform up to the root.
+inline void FillChain(std::vector<const Transform*>& chain, const Transform& t) {
     chain.clear();
     for (const Transform* p = &t; p; p = p->parent())
         chain.push_back(p);
 }
 
-bool PhysicsWorld::Impl::ChainChanged(const ColliderSlot& s) {
+// Whether the collider's hierarchy is no longer the one it was placed under (looked for once a
+// step for every collider, so kept where the step's loop can take it in).
+inline bool ChainChanged(const ColliderSlot& s) {
     std::size_t i = 0;
     for (const Transform* p = &s.collider->transform(); p; p = p->parent(), ++i)
         if (i >= s.chain.size() || s.chain[i] != p)
             return true;
     return i != s.chain.size();
 }
+
+} // namespace
 
 BodySlot* PhysicsWorld::Impl::NearestBody(const ColliderSlot& s) const {
     if (bodyByObject.empty())

@@ -160,8 +160,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     void Remove(Rigidbody& rb);
 
     // ---- placing (Placement.cpp) --------------------------------------------------------------
-    static void FillChain(std::vector<const Transform*>& chain, const Transform& t);
-    static bool ChainChanged(const ColliderSlot& s);
     BodySlot* NearestBody(const ColliderSlot& s) const;
     void Place(ColliderSlot& s);
     void Unplace(ColliderSlot& s);

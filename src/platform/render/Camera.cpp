@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <cmath>
+
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Input.h"
 #include "platform/render/ComponentList.h"
@@ -37,6 +39,21 @@ Vec2 Camera::pixelSize() const {
     return {s.x > 0 ? s.x : 1.0f, s.y > 0 ? s.y : 1.0f};
 }
 
+float Camera::EffectiveFieldOfView() const {
+    return EffectiveFieldOfView(fieldOfView, designAspect, aspect());
+}
+
+float Camera::EffectiveFieldOfView(float fov, float design, float aspect) {
+    if (!(design > 0.0f) || !(aspect > design))
+        return fov;
+    // The half-angle tangent shrinks with the fourth root of the aspect ratio: at 16:9 against
+    // 9:16 the view spans a little under twice the design's width and three quarters of its
+    // height, so the map fills the width and the crowd still sees what lies ahead of it.
+    constexpr float kDegToHalfRad = 3.14159265358979f / 360.0f;
+    const float t = std::tan(fov * kDegToHalfRad) * std::sqrt(std::sqrt(design / aspect));
+    return std::atan(t) / kDegToHalfRad;
+}
+
 float Camera::aspect() const {
     const Vec2 s = pixelSize();
     return s.x / s.y;
@@ -54,7 +71,7 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-    return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+    return Mat4::Perspective(EffectiveFieldOfView(), aspect(), nearClipPlane, farClipPlane);
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
@@ -68,7 +85,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
     const Vec2 size = pixelSize();
     const float nx = screen.x / size.x * 2 - 1, ny = screen.y / size.y * 2 - 1;
-    const float tanHalf = std::tan(fieldOfView * 3.14159265358979f / 360.0f);
+    const float tanHalf = std::tan(EffectiveFieldOfView() * 3.14159265358979f / 360.0f);
     const Vec3 localDir = Vec3{nx * tanHalf * aspect(), ny * tanHalf, 1}.Normalized();
     const Transform& t = transform();
     return {t.position(), t.rotation() * localDir};
@@ -87,6 +104,7 @@ void Camera::OnDisable() {
 TT_COMPONENT(Platform::Camera) {
     using C = Platform::Camera;
     type.Field("fieldOfView", &C::fieldOfView, 1, 179);
+    type.Field("designAspect", &C::designAspect, 0, 10);
     type.Field("nearClipPlane", &C::nearClipPlane, 0.001f, 1e6f);
     type.Field("farClipPlane", &C::farClipPlane, 0.01f, 1e7f);
     type.Field("backgroundColor", &C::backgroundColor);

@@ -2,7 +2,10 @@
 // A perspective camera looking along its object's forward (+z), y up.
 // Scene data (type "Camera"): fieldOfView (vertical, degrees, 60), nearClipPlane (0.3),
 // farClipPlane (1000), backgroundColor (RgbaF, a bright sky), fogDistance (0 = no fog: else the
-// distance at which geometry has faded fully into the background colour).
+// distance at which geometry has faded fully into the background colour), designAspect (0 = off:
+// else the width / height the field of view is chosen for; on a wider screen the vertical field
+// narrows (with the fourth root of the aspect ratio) so the map fills the width instead of a
+// wide band of empty ground).
 // Screen coordinates are pixels from the lower-left corner of the drawable, whose size is
 // Input::ScreenSize() (the window loop keeps it up to date).
 #include "platform/core/Component.h"
@@ -30,6 +33,7 @@ public:
     float farClipPlane = 1000;
     RgbaF backgroundColor{0.56f, 0.80f, 0.98f, 1};
     float fogDistance = 0;
+    float designAspect = 0;
     // A camera kept at a fixed offset from a moving object (set by the game's follow code) is
     // drawn moving with that object's drawn pose between physics steps, so the view moves on
     // every drawn frame; its Transform, which game code reads, stays where the code put it.
@@ -42,6 +46,10 @@ public:
 
     Vec2 pixelSize() const;
     float aspect() const;
+    // The vertical field of view in degrees that is drawn with: fieldOfView, narrowed on screens
+    // wider than designAspect.
+    float EffectiveFieldOfView() const;
+    static float EffectiveFieldOfView(float fieldOfView, float designAspect, float aspect);
     // World to camera: x right, y up, z forward (distance along the view direction).
     Mat4 WorldToCameraMatrix() const;
     // World to the GL view space (right-handed, looking down -z).

@@ -191,12 +191,16 @@ void Draw2DRenderer::DrawIcon(std::string_view name, const Rect2D& r, RgbaF colo
     }
 }
 
-Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {
+bool Draw2DRenderer::EnsureFont() {
     if (!fontTried_) {
         fontTried_ = true;
         font_.LoadFirst(Font::DefaultPaths());
     }
-    if (!font_.loaded())
+    return font_.loaded();
+}
+
+Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {
+    if (!EnsureFont())
         return {static_cast<float>(utf8.size()) * pixelSize * 0.6f, pixelSize};
     return {font_.Measure(utf8, pixelSize), font_.ascent(pixelSize) - font_.descent(pixelSize)};
 }

@@ -44,6 +44,8 @@ public:
     void FillTriangle(Vec2 a, Vec2 b, Vec2 c, RgbaF color);
 
     Font& font() { return font_; }
+    // Loads the font on first use (later calls only answer); false when no font file loads.
+    bool EnsureFont();
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // Draws everything collected (needs a current GL context) and clears the lists.

@@ -17,7 +17,7 @@ void BuildBatches(const std::vector<DrawItem>& items, std::vector<InstanceData>&
         const DrawItem& b = items[ib];
         if (a.queue != b.queue)
             return a.queue < b.queue;
-        if (a.queue <= Material::kLastOpaqueQueue) {
+        if (a.queue <= Material::kLastOpaqueQueue || a.queue >= Material::kFirstOverlayQueue) {
             if (a.state.Key() != b.state.Key())
                 return a.state.Key() < b.state.Key();
             if (a.meshKey != b.meshKey)

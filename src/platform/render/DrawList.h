@@ -4,7 +4,7 @@
 // calls follows the number of distinct meshes and states, not the number of objects.
 // Opaque queues (up to 2500) are grouped by state and mesh and drawn front to back within a
 // batch; transparent queues are drawn strictly back to front, consecutive items of the same
-// mesh and state sharing a batch.
+// mesh and state sharing a batch. Overlay queues (4000 on) come last and batch like opaque ones.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,24 +1,20 @@
 #include "platform/render/Font.h"
 
 #include "platform/core/Utf8.h"
+#include "platform/render/TextShaping.h"
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace Platform {
 
-struct Font::Impl {
-    stbtt_fontinfo info{};
-    float scale = 1;
-};
+Font::Font() : Font(GlyphSource::Create()) {}
 
-Font::Font()
-    : impl_(std::make_unique<Impl>()), atlas_(static_cast<std::size_t>(kAtlasSize * kAtlasSize), 0) {}
+Font::Font(std::unique_ptr<GlyphSource> source)
+    : source_(std::move(source)), atlas_(static_cast<std::size_t>(kAtlasSize * kAtlasSize), 0) {
+    source_->SetFallbackFiles(FallbackPaths());
+}
+
 Font::~Font() = default;
 
 std::vector<std::string> Font::DefaultPaths() {
@@ -27,43 +23,44 @@ std::vector<std::string> Font::DefaultPaths() {
             "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
             "/usr/share/fonts/TTF/DejaVuSans.ttf",
-            "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
+            "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+            "fontconfig:"};
+}
+
+std::vector<std::string> Font::FallbackPaths() {
+    // Debian's Noto packages (fonts-noto-core, fonts-noto-cjk); other systems find theirs
+    // through the backend's search.
+    return {"/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
+            "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+            "/usr/share/fonts/truetype/noto/NotoSansThai-Bold.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Bold.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansArmenian-Bold.ttf",
+            "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Bold.ttf"};
 }
 
 bool Font::LoadFirst(const std::vector<std::string>& paths) {
-    for (const auto& p : paths)
-        if (Load(p))
-            return true;
-    return false;
-}
-
-bool Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!source_->Open(paths))
         return false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 12)
-        return false;
-    Impl impl;
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&impl.info, data.data(), offset))
-        return false;
-    fileData_ = std::move(data);
-    // The font info points into the file data: initialise again on the kept buffer.
-    stbtt_InitFont(&impl_->info, fileData_.data(), offset);
-    impl_->scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, kBasePixelSize);
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&impl_->info, &asc, &desc, &gap);
-    ascent_ = static_cast<float>(asc) * impl_->scale;
-    descent_ = static_cast<float>(desc) * impl_->scale;
+    ascent_ = source_->Ascent(kBasePixelSize);
+    descent_ = source_->Descent(kBasePixelSize);
     glyphs_.clear();
     std::fill(atlas_.begin(), atlas_.end(), 0);
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;
-    path_ = path;
+    path_ = source_->path();
     loaded_ = true;
     dirty_ = true;
     return true;
+}
+
+bool Font::Load(const std::string& path) {
+    return LoadFirst({path});
+}
+
+std::vector<std::string> Font::FacesInUse() const {
+    return source_->FacesInUse();
 }
 
 bool Font::Place(int w, int h, int& x, int& y) {
@@ -88,34 +85,22 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
         return it->second;
     Glyph g;
     if (loaded_) {
-        stbtt_fontinfo* info = &impl_->info;
-        int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
-        if (index == 0 && cp != kReplacementChar)
-            index = stbtt_FindGlyphIndex(info, static_cast<int>(kReplacementChar));
-        if (index == 0)
-            index = stbtt_FindGlyphIndex(info, '?');
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
-        g.advance = static_cast<float>(adv) * impl_->scale;
-        int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(info, impl_->scale, index, kPadding, static_cast<unsigned char>(kOnEdge),
-                              kDistanceScale, &w, &h, &xo, &yo);
-        if (sdf) {
-            int ax = 0, ay = 0;
-            if (Place(w, h, ax, ay)) {
-                for (int row = 0; row < h; ++row)
-                    std::memcpy(&atlas_[static_cast<std::size_t>((ay + row) * kAtlasSize + ax)],
-                                sdf + static_cast<std::ptrdiff_t>(row * w), static_cast<std::size_t>(w));
-                g.w = w;
-                g.h = h;
-                g.ax = ax;
-                g.ay = ay;
-                g.xoff = static_cast<float>(xo);
-                g.yoff = static_cast<float>(yo);
-                dirty_ = true;
-            }
-            stbtt_FreeSDF(sdf, nullptr);
+        GlyphBitmap& b = scratch_;
+        source_->Render(cp, kBasePixelSize, b);
+        g.advance = b.advance;
+        int ax = 0, ay = 0;
+        if (b.w > 0 && b.h > 0 && Place(b.w, b.h, ax, ay)) {
+            for (int row = 0; row < b.h; ++row)
+                std::memcpy(&atlas_[static_cast<std::size_t>((ay + row) * kAtlasSize + ax)],
+                            b.pixels.data() + static_cast<std::ptrdiff_t>(row) * b.w,
+                            static_cast<std::size_t>(b.w));
+            g.w = b.w;
+            g.h = b.h;
+            g.ax = ax;
+            g.ay = ay;
+            g.xoff = b.xoff;
+            g.yoff = b.yoff;
+            dirty_ = true;
         }
     }
     return glyphs_.emplace(cp, g).first->second;
@@ -123,9 +108,10 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
 
 float Font::Measure(std::string_view utf8, float pixelSize) {
     const float k = pixelSize / kBasePixelSize;
+    TextShaping::VisualOrder(utf8, codePoints_);
     float w = 0;
-    for (std::size_t i = 0; i < utf8.size();)
-        w += GetGlyph(DecodeUtf8(utf8, i)).advance * k;
+    for (char32_t cp : codePoints_)
+        w += GetGlyph(cp).advance * k;
     return w;
 }
 
@@ -133,8 +119,9 @@ void Font::Layout(std::string_view utf8, Vec2 origin, float pixelSize, std::vect
     const float k = pixelSize / kBasePixelSize;
     const float inv = 1.0f / static_cast<float>(kAtlasSize);
     float pen = origin.x;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const Glyph& g = GetGlyph(DecodeUtf8(utf8, i));
+    TextShaping::VisualOrder(utf8, codePoints_);
+    for (char32_t cp : codePoints_) {
+        const Glyph& g = GetGlyph(cp);
         if (g.w > 0) {
             GlyphQuad q;
             q.x0 = pen + g.xoff * k;

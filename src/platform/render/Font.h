@@ -1,9 +1,11 @@
 #pragma once
 // A TrueType font rasterised on demand into a signed-distance-field atlas (one channel), so
-// one set of glyphs draws crisply at any size. Glyphs are added the first time they are used;
-// a code point the font lacks draws as U+FFFD (or '?'). Works without a GL context: the
-// renderer uploads the atlas when it has changed.
+// one set of glyphs draws crisply at any size. Glyphs are added the first time they are used,
+// from the main face or the first fallback face that has them (GlyphSource); a code point no
+// face has draws as U+FFFD (or '?'). Works without a GL context: the renderer uploads the atlas
+// when it has changed.
 #include "platform/core/Vec2.h"
+#include "platform/render/GlyphSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +30,19 @@ public:
     static constexpr float kDistanceScale = kOnEdge / kPadding; // atlas value steps per pixel at base size
 
     Font();
+    // With a rasteriser of the caller's choice (tests; the default is GlyphSource::Create()).
+    explicit Font(std::unique_ptr<GlyphSource> source);
     ~Font();
     // The first file of `paths` that loads; false when none does (text then draws nothing).
     bool LoadFirst(const std::vector<std::string>& paths);
     bool Load(const std::string& path);
+    // The faces in use, main first (fallback faces appear as they are first needed).
+    std::vector<std::string> FacesInUse() const;
     bool loaded() const { return loaded_; }
     const std::string& path() const { return path_; }
 
-    // Width of a line of text at pixelSize (em height).
+    // Width of a line of text at pixelSize (em height). Lines are shaped and ordered for drawing
+    // (TextShaping): Arabic joins, right-to-left runs run right to left.
     float Measure(std::string_view utf8, float pixelSize);
     // Glyph quads of one line whose baseline starts at `origin`.
     void Layout(std::string_view utf8, Vec2 origin, float pixelSize, std::vector<GlyphQuad>& out);
@@ -47,8 +54,12 @@ public:
     bool dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = false; }
 
-    // Fonts in the usual places: DejaVu Sans Bold first, then Book.
+    // Fonts in the usual places: DejaVu Sans Bold first, then Book, then the system's default
+    // bold sans-serif face where the backend can search for one.
     static std::vector<std::string> DefaultPaths();
+    // Named fallback files for other scripts (CJK, Thai, Arabic, Hebrew, Devanagari, ...), tried
+    // after the backend's own search.
+    static std::vector<std::string> FallbackPaths();
 
 private:
     struct Glyph {
@@ -59,9 +70,9 @@ private:
     const Glyph& GetGlyph(char32_t cp);
     bool Place(int w, int h, int& x, int& y);
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::vector<unsigned char> fileData_;
+    std::unique_ptr<GlyphSource> source_;
+    GlyphBitmap scratch_;
+    std::vector<char32_t> codePoints_; // the line being measured or laid out, in drawing order
     std::vector<std::uint8_t> atlas_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::string path_;

@@ -7,3 +7,13 @@
 #else
 #include <epoxy/gl.h>
 #endif
+
+namespace Platform {
+// True where the host shows one frame per display refresh by itself (the browser's animation
+// frame), so the renderer never has to hold a frame back; WebGL refuses waits on a fence anyway.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kGlHostPacesFrames = true;
+#else
+inline constexpr bool kGlHostPacesFrames = false;
+#endif
+} // namespace Platform

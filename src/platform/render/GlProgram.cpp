@@ -1,4 +1,5 @@
 #include "platform/render/GlProgram.h"
+
 #include "platform/core/Log.h"
 
 #include "platform/render/Gl.h"

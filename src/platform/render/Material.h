@@ -30,6 +30,9 @@ public:
     static constexpr int kOpaqueQueue = 2000;
     static constexpr int kTransparentQueue = 3000;
     static constexpr int kLastOpaqueQueue = 2500;
+    // Queues from here on draw after the transparent ones and batch like opaque ones: for solid
+    // things that must stay in sight through see-through geometry, which writes no depth.
+    static constexpr int kFirstOverlayQueue = 4000;
 
     Material() = default;
     explicit Material(std::string name) : name_(std::move(name)) {}

@@ -574,10 +574,18 @@ void RenderModule::EndFrame() {
             objects = e->scene().ObjectCount();
         std::snprintf(text, sizeof text, "%.2f ms  draws %d  instances %d  objects %zu", stats_.frameMs,
                       stats_.drawCalls, stats_.instances, objects);
+        // The box fits its text, and the text (made smaller if need be) fits a narrow window.
         const Vec2 s = draw2D_->ScreenSize();
-        const Rect2D box{8, s.y - 34, 560, 26};
+        const float room = std::max(24.0f, s.x - 32.0f);
+        float px = 16.0f;
+        float width = draw2D_->MeasureText(text, px).x;
+        if (width > room) {
+            px *= room / width;
+            width = room;
+        }
+        const Rect2D box{8, s.y - 34, width + 16, 26};
         draw2D_->FillRect(box, {0, 0, 0, 0.45f}, 6);
-        draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, 16, {1, 1, 1, 1}, TextAlign::Left);
+        draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, px, {1, 1, 1, 1}, TextAlign::Left);
     }
     const int calls2D = draw2D_->Flush();
     ThrottleFrames();
@@ -597,6 +605,8 @@ void RenderModule::ThrottleFrames() {
     // lets the loop queue frame after frame, each with its own colour buffer, so memory grows
     // without bound and frame times show only the submitting. Waiting for the previous frame
     // to be finished keeps at most one frame in flight while the next one is simulated.
+    if constexpr (kGlHostPacesFrames)
+        return;
     if (gl_->lastFrame) {
         glClientWaitSync(gl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
         glDeleteSync(gl_->lastFrame);

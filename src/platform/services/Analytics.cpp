@@ -1,6 +1,6 @@
 #include "platform/services/Analytics.h"
-#include "platform/core/Log.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
 
 #include <nlohmann/json.hpp>

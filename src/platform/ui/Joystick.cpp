@@ -43,7 +43,7 @@ void Joystick::OnDisable() {
 float Joystick::PixelsPerUnit() const {
     const Vec2 screen = UiModule::ScreenSize();
     if (const Canvas* c = gameObject().GetComponentInParent<Canvas>())
-        return Canvas::ComputeScaleFactor(screen, c->referenceResolution, c->matchWidthOrHeight);
+        return Canvas::ComputeScaleFactor(screen, c->referenceResolution, c->MatchFor(screen));
     const float shorter = std::min(screen.x, screen.y);
     return shorter > 0 ? shorter / 1080.0f : 1.0f;
 }

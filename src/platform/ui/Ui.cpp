@@ -207,8 +207,30 @@ void InputField::Start() {
     RefreshLabels();
 }
 
+namespace {
+std::vector<InputField*>& EnabledFields() {
+    static std::vector<InputField*> list;
+    return list;
+}
+} // namespace
+
 void InputField::OnEnable() {
+    auto& list = EnabledFields();
+    if (std::find(list.begin(), list.end(), this) == list.end())
+        list.push_back(this);
     RefreshLabels();
+}
+
+void InputField::OnDisable() {
+    std::erase(EnabledFields(), this);
+}
+
+void InputField::OnDestroy() {
+    std::erase(EnabledFields(), this);
+}
+
+const std::vector<InputField*>& InputField::Enabled() {
+    return EnabledFields();
 }
 
 // ---- VerticalLayout ----
@@ -247,6 +269,7 @@ TT_COMPONENT(Platform::Canvas) {
     using Platform::Canvas;
     type.Field("referenceResolution", &Canvas::referenceResolution);
     type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, 0, 1);
+    type.Field("landscapeMatch", &Canvas::landscapeMatch, -1, 1);
     type.Field("sortOrder", &Canvas::sortOrder);
 }
 
@@ -288,6 +311,7 @@ TT_COMPONENT(Platform::Button) {
     type.Field("pressedTint", &Button::pressedTint);
     type.Field("disabledTint", &Button::disabledTint);
     type.Field("pressedScale", &Button::pressedScale, 0.5, 1.5);
+    type.Field("submit", &Button::submit);
     type.Operation("Click", &Button::PerformClick);
 }
 

@@ -13,7 +13,8 @@
 //               An object below a canvas without a UiRect covers its parent's rectangle.
 // Image         a filled, optionally rounded rectangle, or a named icon, in a colour.
 // Text          one line of UTF-8 text (any bytes; invalid ones show a replacement glyph).
-// Button        calls its onClick operations when a press that began on it is released on it.
+// Button        calls its onClick operations when a press that began on it is released on it; a
+//               card's main button (submit) is also pressed by Enter, Space and gamepad A / Start.
 // InputField    single-line text entry with a placeholder label shown while the text is empty.
 // VerticalLayout  stacks its shown children from the top in sibling order.
 //
@@ -48,6 +49,10 @@ public:
     Vec2 referenceResolution{1080, 1920};
     // 0: scale by the width ratio, 1: by the height ratio, between: a geometric blend of both.
     float matchWidthOrHeight = 0.5f;
+    // Used instead of matchWidthOrHeight on a screen wider than tall, when 0 or more: a layout
+    // made for portrait then keeps to the height it has, so its cards leave the top and the
+    // corners free; below 0: matchWidthOrHeight everywhere.
+    float landscapeMatch = -1.0f;
     // Canvases draw in ascending order (ties: the one created first draws first).
     int sortOrder = 0;
 
@@ -55,6 +60,10 @@ public:
     float ScaleFactor() const { return scaleFactor_; }
     // The scale for a screen of `screen` pixels.
     static float ComputeScaleFactor(Vec2 screen, Vec2 reference, float match);
+    // The match this canvas uses on a screen of `screen` pixels.
+    float MatchFor(Vec2 screen) const {
+        return screen.x > screen.y && landscapeMatch >= 0.0f ? landscapeMatch : matchWidthOrHeight;
+    }
     // Shown and enabled canvases in drawing order. The list is the same one each call, refilled:
     // it holds until the next call, and no canvas may be shown or hidden while it is walked.
     static const std::vector<Canvas*>& EnabledInDrawOrder();
@@ -141,6 +150,9 @@ public:
     RgbaF disabledTint{0.65f, 0.65f, 0.65f, 0.6f};
     // The button and its children are drawn this much smaller while pressed.
     float pressedScale = 0.95f;
+    // The main button of its card: Enter, Space, gamepad A or Start click the topmost shown one
+    // (unless a text input has the keyboard).
+    bool submit = false;
 
     // Raised after the onClick operations, for code that listens.
     Callback<> clicked;
@@ -186,6 +198,12 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // The text inputs that are enabled on active objects (the UI module refreshes their labels
+    // every input step).
+    static const std::vector<InputField*>& Enabled();
 };
 
 class VerticalLayout final : public Component {

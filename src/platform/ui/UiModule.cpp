@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/ModuleRegistry.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Joystick.h"
@@ -60,11 +61,34 @@ bool HasEnabledCanvasAbove(const Canvas& c) {
 
 UiModule::UiModule() : previous_(currentModule) {
     currentModule = this;
+    controlsSection_ = RunReport::AddSection("controls", [this] { return ShownButtons(); });
 }
 
 UiModule::~UiModule() {
+    RunReport::RemoveSection(controlsSection_);
     if (currentModule == this)
         currentModule = previous_;
+}
+
+nlohmann::json UiModule::ShownButtons() {
+    Layout();
+    const float screenHeight = ScreenSize().y;
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        const Button* b = n.object->GetComponent<Button>();
+        if (!b || !b->isActiveAndEnabled())
+            continue;
+        std::string label;
+        for (std::size_t k = i; k < n.subtreeEnd && label.empty(); ++k)
+            if (const Text* t = nodes_[k].object->GetComponent<Text>(); t && t->isActiveAndEnabled())
+                label = t->text;
+        const Rect2D& r = n.px;
+        list.push_back({{"label", label},
+                        {"rect", {r.x, screenHeight - (r.y + r.h), r.w, r.h}},
+                        {"interactable", b->interactable}});
+    }
+    return list;
 }
 
 UiModule* UiModule::Current() {
@@ -87,7 +111,7 @@ void UiModule::Layout() {
         if (HasEnabledCanvasAbove(*canvas))
             continue; // laid out as a part of the canvas above it
         const float s =
-            Canvas::ComputeScaleFactor(screen, canvas->referenceResolution, canvas->matchWidthOrHeight);
+            Canvas::ComputeScaleFactor(screen, canvas->referenceResolution, canvas->MatchFor(screen));
         canvas->scaleFactor_ = s;
         // Like every object below it, the canvas's Transform is kept in screen pixels; its scale
         // makes its children's local positions read in units.
@@ -230,10 +254,22 @@ void UiModule::HandlePointer() {
     }
 }
 
+Button* UiModule::TopmostSubmitButton() const {
+    for (std::size_t i = nodes_.size(); i-- > 0;)
+        if (Button* b = nodes_[i].object->GetComponent<Button>();
+            b && b->submit && b->interactable && b->isActiveAndEnabled())
+            return b;
+    return nullptr;
+}
+
 void UiModule::HandleKeyboard() {
     InputField* f = focused_.Get();
-    if (!f)
+    if (!f) {
+        if (Input::SubmitPressedThisFrame())
+            if (Button* b = TopmostSubmitButton())
+                b->Click();
         return;
+    }
     if (!f->isActiveAndEnabled() || !f->interactable) {
         Focus(nullptr);
         return;
@@ -249,12 +285,20 @@ void UiModule::HandleKeyboard() {
 
 void UiModule::OnInput() {
     caretClock_ += Time::unscaledDeltaTime();
-    Layout();
+    // Only a press or a release (to find the control under the pointer) or a submit key with no
+    // text input focused (to find the topmost shown main button) looks at the layout here; other
+    // frames leave it to the drawing, and headless runs, which draw nothing, lay out only for
+    // such input (or when a tool asks).
+    const bool pointerEvent = Input::PointerPressedThisFrame() || Input::PointerReleasedThisFrame();
+    const bool submitEvent = !focused_.Get() && Input::SubmitPressedThisFrame();
+    if (pointerEvent || submitEvent)
+        Layout();
     HandlePointer();
     HandleKeyboard();
-    for (const Node& n : nodes_)
-        if (InputField* f = n.object->GetComponent<InputField>())
-            f->RefreshLabels();
+    // By index: refreshing a label does not change the list, but stay safe anyway.
+    const std::vector<InputField*>& fields = InputField::Enabled();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->RefreshLabels();
     // By index: a joystick reading the pointer may not change the list, but stay safe anyway.
     const std::vector<Joystick*>& sticks = Joystick::Enabled();
     for (std::size_t i = 0; i < sticks.size(); ++i)

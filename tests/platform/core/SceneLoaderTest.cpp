@@ -187,7 +187,9 @@ TEST_F(SceneData, SceneNamesCannotLeaveTheScenesFolder) {
     EXPECT_FALSE(engine.LoadSceneNow("../templates/Crate"));
     EXPECT_NE(engine.lastLoadError().find("expected letters, digits"), std::string::npos);
     EXPECT_FALSE(engine.LoadSceneNow("Absent"));
-    EXPECT_EQ(engine.lastLoadError(), "assets/scenes/Absent.json: cannot read the scene file");
+    EXPECT_EQ(engine.lastLoadError(), "assets/scenes/Absent.json: no such scene (looked for " +
+                                          (Platform::Assets::Root() / "scenes/Absent.json").string() +
+                                          "; that folder holds no scenes)");
 }
 
 TEST_F(SceneData, OperationsBoundByNameAreCheckedAndCalled) {

@@ -87,10 +87,8 @@ TEST(SettingsBackend, UnusableTextIsSetAsideAndTheStoreStartsFromDefaults) {
     Open(good)->SetInt("tutorialDone", 1);
     std::string torn = *good.saved;
     torn.resize(torn.size() / 2);
-    std::string badChecksum = *good.saved;
-    badChecksum.replace(badChecksum.find("\"tutorialDone\": 1"), 17, "\"tutorialDone\": 7");
     for (const Case& c : {Case{"empty", ""}, Case{"torn", torn}, Case{"not JSON", "\x01garbage"},
-                          Case{"checksum", badChecksum}, Case{"another format", "{\"format\":\"x\"}"}}) {
+                          Case{"not an object", "[1, 2]"}}) {
         Storage storage;
         storage.saved = c.text;
         testing::internal::CaptureStderr();
@@ -103,6 +101,23 @@ TEST(SettingsBackend, UnusableTextIsSetAsideAndTheStoreStartsFromDefaults) {
         EXPECT_TRUE(store->SetInt("tutorialDone", 1)) << c.what;
         EXPECT_EQ(Open(storage)->GetInt("tutorialDone", 0), 1) << c.what;
     }
+}
+
+TEST(SettingsBackend, TextEditedByHandIsReadWhateverItsChecksum) {
+    Storage good;
+    Open(good)->SetInt("tutorialDone", 1);
+    std::string edited = *good.saved;
+    edited.replace(edited.find("\"tutorialDone\": 1"), 17, "\"tutorialDone\": 7");
+    Storage storage;
+    storage.saved = edited;
+    auto store = Open(storage);
+    EXPECT_EQ(store->GetInt("tutorialDone", 0), 7);
+    EXPECT_FALSE(storage.aside) << "valid settings are never set aside";
+
+    Storage other;
+    other.saved = "{\"format\":\"x\"}";
+    EXPECT_EQ(Open(other)->GetInt("tutorialDone", 0), 0) << "an object without our sections holds no values";
+    EXPECT_FALSE(other.aside) << "a JSON object is read as it stands";
 }
 
 TEST(SettingsBackend, RefusedWritesAreReportedAndTheValueIsKeptForTheSession) {

@@ -295,28 +295,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
         {"garbage bytes",
          [](const fs::path& f) { WriteFile(f, std::string("\x00\xff\x13garbage\x80", 11)); }},
         {"JSON array", [](const fs::path& f) { WriteFile(f, "[1, 2, 3]\n"); }},
-        {"JSON of another shape", [](const fs::path& f) { WriteFile(f, "{\"volume\": 3}\n"); }},
-        {"newer version",
-         [&](const fs::path& f) { WriteFile(f, Replace(good, "\"version\": 1", "\"version\": 2")); }},
-        {"value changed by hand",
-         [&](const fs::path& f) { WriteFile(f, Replace(good, "value-one", "value-two")); }},
-        {"int too large",
-         [&](const fs::path& f) { WriteFile(f, Replace(good, "\"volume\": 5", "\"volume\": 4294967301")); }},
-        {"int became text",
-         [&](const fs::path& f) { WriteFile(f, Replace(good, "\"volume\": 5", "\"volume\": \"5\"")); }},
-        {"checksum missing",
-         [&](const fs::path& f) {
-             auto doc = nlohmann::json::parse(good);
-             doc.erase("checksum");
-             WriteFile(f, doc.dump(2));
-         }},
-        {"bad hex after marker",
-         [&](const fs::path& f) { WriteFile(f, Replace(good, "\"value-one\"", "\"~bytes:4\"")); }},
-        {"folder in its place",
-         [](const fs::path& f) {
-             fs::create_directory(f);
-             WriteFile(f / "inside.txt", "kept");
-         }},
+        {"a number", [](const fs::path& f) { WriteFile(f, "3\n"); }},
+        {"nested past the bound", [](const fs::path& f) { WriteFile(f, std::string(100000, '[')); }},
     };
 
     for (const auto& c : cases) {
@@ -356,6 +336,99 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
         EXPECT_EQ(reloaded.GetInt("after", 0), 1);
         EXPECT_EQ(NamesStartingWith(folder, "settings.json.damaged-").size(), 1u);
     }
+}
+
+// A JSON object edited by hand is read: the checksum, format and version do not matter, and an
+// entry of the wrong kind keeps its default alone, with one warning, while the others are read.
+TEST_F(SettingsStoreTest, HandEditedFileIsReadEntryByEntry) {
+    const std::string good = GoodFileText(dir_ / "good.json");
+    struct Edit {
+        std::string name;
+        std::string text;
+        int volume;        // -1: absent
+        std::string name2; // "?": absent
+        std::size_t warnings;
+    };
+    auto without = [&](const char* key) {
+        auto doc = nlohmann::json::parse(good);
+        doc.erase(key);
+        return doc.dump(2);
+    };
+    const std::vector<Edit> cases = {
+        {"value changed by hand", Replace(good, "value-one", "value-two"), 5, "value-two", 0},
+        {"key added by hand", Replace(good, "\"volume\": 5", "\"volume\": 5, \"tutorialDone\": 1"), 5,
+         "value-one", 0},
+        {"checksum missing", without("checksum"), 5, "value-one", 0},
+        {"format and version missing", without("format"), 5, "value-one", 0},
+        {"newer version", Replace(good, "\"version\": 1", "\"version\": 2"), 5, "value-one", 0},
+        {"only a strings object", R"({"strings": {"name": "Bo"}})", -1, "Bo", 0},
+        {"JSON of another shape", "{\"volume\": 3}\n", -1, "?", 0},
+        {"int too large", Replace(good, "\"volume\": 5", "\"volume\": 4294967301"), -1, "value-one", 1},
+        {"int became text", Replace(good, "\"volume\": 5", "\"volume\": \"5\""), -1, "value-one", 1},
+        {"bad hex after marker", Replace(good, "\"value-one\"", "\"~bytes:4\""), 5, "?", 1},
+        {"strings not an object", R"({"ints": {"volume": 5}, "strings": ["name"]})", 5, "?", 1},
+    };
+    for (const Edit& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / c.name;
+        fs::create_directory(folder);
+        const fs::path file = folder / "settings.json";
+        WriteFile(file, c.text);
+        testing::internal::CaptureStderr();
+        SettingsStore store(file);
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.GetInt("volume", -1), c.volume);
+        EXPECT_EQ(store.GetString("name", "?"), c.name2);
+        EXPECT_EQ(CountLines(warning), c.warnings) << warning;
+        EXPECT_TRUE(NamesStartingWith(folder, "settings.json.damaged-").empty()) << "nothing is set aside";
+        // The next save writes a whole file again, which reads back without a word.
+        EXPECT_TRUE(store.SetInt("after", 1));
+        testing::internal::CaptureStderr();
+        SettingsStore reloaded(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(reloaded.GetInt("after", 0), 1);
+        EXPECT_EQ(reloaded.GetString("name", "?"), c.name2);
+    }
+}
+
+// Something that is not a regular file at the settings path is never moved or replaced.
+TEST_F(SettingsStoreTest, AFolderOrFifoInThePlaceIsLeftAloneAndSavesSayWhy) {
+    const fs::path folderCase = dir_ / "folder" / "settings.json";
+    fs::create_directories(folderCase);
+    WriteFile(folderCase / "inside.txt", "kept");
+    const fs::path fifoCase = dir_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifoCase.c_str(), 0600), 0);
+    const fs::path linkCase = dir_ / "link-to-fifo.json";
+    fs::create_symlink(fifoCase, linkCase);
+    for (const fs::path& file : {folderCase, fifoCase, linkCase}) {
+        SCOPED_TRACE(file.string());
+        testing::internal::CaptureStderr();
+        SettingsStore store(file);
+        EXPECT_FALSE(store.SetInt("volume", 3));
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountLines(warnings), 2u) << warnings;
+        EXPECT_NE(warnings.find(file.string()), std::string::npos) << warnings;
+        EXPECT_EQ(store.GetInt("volume", 0), 3) << "kept for the session";
+    }
+    EXPECT_EQ(ReadFile(folderCase / "inside.txt"), "kept");
+    EXPECT_TRUE(NamesStartingWith(dir_ / "folder", "settings.json.").empty());
+    EXPECT_EQ(fs::symlink_status(fifoCase).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(linkCase).type(), fs::file_type::symlink);
+}
+
+// A settings path that is a symlink to a regular file updates that file and keeps the link.
+TEST_F(SettingsStoreTest, ASymlinkToARegularFileUpdatesItsTarget) {
+    const fs::path real = dir_ / "elsewhere" / "real.json";
+    fs::create_directories(real.parent_path());
+    { SettingsStore(real).SetString("name", "Ann"); }
+    const fs::path link = dir_ / "settings.json";
+    fs::create_symlink(real, link);
+    SettingsStore store(link);
+    EXPECT_EQ(store.GetString("name", ""), "Ann");
+    EXPECT_TRUE(store.SetInt("volume", 7));
+    EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
+    EXPECT_EQ(SettingsStore(real).GetInt("volume", 0), 7);
+    EXPECT_TRUE(NamesStartingWith(dir_, "settings.json.").empty());
 }
 
 TEST_F(SettingsStoreTest, SecondDamagedFileDoesNotOverwriteTheFirst) {

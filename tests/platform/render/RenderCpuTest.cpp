@@ -201,6 +201,26 @@ TEST(RenderBatches, RenderQueueOrderAndSorting) {
     EXPECT_EQ(batches[3].queue, 3000);
 }
 
+TEST(RenderBatches, OverlayQueuesDrawAfterTransparentOnesBatchedLikeOpaqueOnes) {
+    // Two meshes interleaved in depth: an overlay queue groups them into one batch each (front to
+    // back), where a transparent queue would break them into one batch per item.
+    const std::vector<DrawItem> items = {
+        Item(1, 4000, 4), Item(2, 4000, 3), Item(1, 3000, 7, 5, 10),
+        Item(1, 4000, 2), Item(2, 4000, 1), Item(1, 2000, 9),
+    };
+    std::vector<InstanceData> inst;
+    std::vector<DrawBatch> batches;
+    BuildBatches(items, inst, batches);
+    const std::vector<float> order = {9, 7, 2, 4, 1, 3};
+    ASSERT_EQ(inst.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(inst[i].params[3], order[i]) << i;
+    ASSERT_EQ(batches.size(), 4u);
+    EXPECT_EQ(batches[2].queue, 4000);
+    EXPECT_EQ(batches[2].count, 2u);
+    EXPECT_EQ(batches[3].count, 2u);
+}
+
 TEST(RenderBatches, RenderBatchCountFollowsMeshesAndStatesNotObjects) {
     for (int crowd : {10, 1000}) {
         std::vector<DrawItem> items;

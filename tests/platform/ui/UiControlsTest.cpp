@@ -3,6 +3,7 @@
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/RunReport.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Utf8.h"
 #include "platform/ui/NumberFormat.h"
@@ -336,4 +337,65 @@ TEST(UiInputField, KeysTypedIntoAFieldDoNotSteerTheJoystick) {
     EXPECT_FLOAT_EQ(stick->Vertical(), 0.0f);
     e.f.TapAt({500, 100}); // focus lost
     EXPECT_FLOAT_EQ(stick->Vertical(), 1.0f);
+}
+
+TEST(UiButton, EnterPressesTheTopmostShownMainButtonOnly) {
+    UiFixture f;
+    GameObject* back = f.Rect("Back", {0, 0}, {0, 0}, {0, 0}, {200, 100});
+    GameObject* front = f.Rect("Front", {0, 0}, {0, 0}, {300, 0}, {500, 100});
+    GameObject* plain = f.Rect("Plain", {0, 0}, {0, 0}, {600, 0}, {800, 100});
+    auto* backButton = back->AddComponent<Button>();
+    auto* frontButton = front->AddComponent<Button>();
+    auto* plainButton = plain->AddComponent<Button>(); // drawn last, but not a main button
+    backButton->submit = frontButton->submit = true;
+    int backClicks = 0, frontClicks = 0, plainClicks = 0;
+    backButton->clicked.Subscribe([&] { ++backClicks; });
+    frontButton->clicked.Subscribe([&] { ++frontClicks; });
+    plainButton->clicked.Subscribe([&] { ++plainClicks; });
+    const auto press = [&](Key k) {
+        Input::BeginFrame();
+        Input::SetKey(k, true);
+        f.Tick();
+        Input::SetKey(k, false);
+    };
+    press(Key::Enter);
+    EXPECT_EQ(frontClicks, 1) << "the later sibling is drawn on top";
+    EXPECT_EQ(backClicks, 0);
+    // Held down, it does not repeat; a hidden or disabled main button is passed over.
+    Input::BeginFrame();
+    Input::SetKey(Key::Space, true);
+    f.Tick();
+    Input::BeginFrame(); // the next frame, the key still down
+    f.Tick();
+    Input::SetKey(Key::Space, false);
+    EXPECT_EQ(frontClicks, 2);
+    front->SetActive(false);
+    press(Key::GamepadA);
+    EXPECT_EQ(backClicks, 1);
+    backButton->interactable = false;
+    press(Key::GamepadStart);
+    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(plainClicks, 0);
+}
+
+TEST(UiControlsReport, ListsTheShownButtonsWithTheirLabelsAndTopLeftRectangles) {
+    UiFixture f(1000, 2000);
+    UiTest::ClickCounter* counter = AddCounter(*f.engine.scene().CreateObject("Counter"));
+    Button* start = AddButton(f, "Start", {100, 200}, {500, 300}, counter);
+    GameObject* label = f.Rect("Label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, &start->gameObject());
+    label->AddComponent<Text>()->text = "START";
+    Button* off = AddButton(f, "Off", {0, 0}, {10, 10}, counter);
+    off->interactable = false;
+    Button* hidden = AddButton(f, "Hidden", {0, 0}, {10, 10}, counter);
+    hidden->gameObject().SetActive(false);
+
+    const nlohmann::json report = RunReport::Build("ButtonTest", 0, 0, false);
+    ASSERT_TRUE(report.contains("controls")) << report.dump();
+    const nlohmann::json& controls = report["controls"];
+    ASSERT_EQ(controls.size(), 2u) << controls.dump();
+    EXPECT_EQ(controls[0]["label"], "START");
+    EXPECT_EQ(controls[0]["rect"], nlohmann::json({100, 2000 - 300, 400, 100})) << "origin at the top left";
+    EXPECT_EQ(controls[0]["interactable"], true);
+    EXPECT_EQ(controls[1]["label"], "");
+    EXPECT_EQ(controls[1]["interactable"], false);
 }

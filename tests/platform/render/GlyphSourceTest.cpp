@@ -1,0 +1,127 @@
+// Glyphs for text in any language: both rasterisers give the same distance field for a Latin
+// letter, the desktop one finds a face for Chinese, Korean, Thai and Arabic letters the main face
+// lacks, a code point no face has draws as the replacement glyph, and a line is shaped and ordered
+// for drawing (Arabic joins, right-to-left runs reversed).
+#include "platform/render/GlyphSource.h"
+#include "platform/render/Font.h"
+#include "platform/render/TextShaping.h"
+
+#if TT_HAVE_FREETYPE
+#include "platform/render/FreeTypeGlyphSource.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using Platform::Font;
+using Platform::GlyphBitmap;
+using Platform::GlyphSource;
+
+namespace {
+
+// The distance value at the bitmap's centre row, darkest to lightest across it.
+int PeakOfMiddleRow(const GlyphBitmap& b) {
+    int peak = 0;
+    for (int x = 0; x < b.w; ++x)
+        peak = std::max(peak, static_cast<int>(b.pixels[static_cast<std::size_t>((b.h / 2) * b.w + x)]));
+    return peak;
+}
+
+std::vector<std::unique_ptr<GlyphSource>> Backends() {
+    std::vector<std::unique_ptr<GlyphSource>> all;
+    all.push_back(GlyphSource::CreateStb());
+    if (auto ft = GlyphSource::CreateFreeType())
+        all.push_back(std::move(ft));
+    return all;
+}
+
+} // namespace
+
+TEST(GlyphSource, EveryBackendDrawsALatinLetterAlike) {
+    std::vector<GlyphBitmap> letters;
+    for (auto& source : Backends()) {
+        if (!source->Open(Font::DefaultPaths()))
+            GTEST_SKIP() << "no font installed";
+        GlyphBitmap b;
+        source->Render(U'H', Font::kBasePixelSize, b);
+        ASSERT_GT(b.w, 2 * Font::kPadding);
+        ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(b.w * b.h));
+        EXPECT_GT(PeakOfMiddleRow(b), Font::kOnEdge) << "the stroke's inside lies above the edge value";
+        EXPECT_LT(b.pixels[0], Font::kOnEdge) << "the padding lies outside";
+        EXPECT_LT(b.yoff, 0) << "an H stands on the baseline";
+        GlyphBitmap space;
+        source->Render(U' ', Font::kBasePixelSize, space);
+        EXPECT_EQ(space.w * space.h, 0);
+        EXPECT_GT(space.advance, 0);
+        letters.push_back(b);
+    }
+    for (std::size_t i = 1; i < letters.size(); ++i) {
+        EXPECT_NEAR(letters[i].advance, letters[0].advance, 1.0f);
+        EXPECT_NEAR(letters[i].w, letters[0].w, 3);
+        EXPECT_NEAR(letters[i].h, letters[0].h, 3);
+        EXPECT_NEAR(letters[i].yoff, letters[0].yoff, 2.0f);
+    }
+}
+
+TEST(GlyphSource, LettersTheMainFaceLacksComeFromAFallbackFace) {
+    std::vector<std::unique_ptr<GlyphSource>> backends = Backends();
+    // The stb backend searches nothing: it has the named files. The FreeType one finds its faces
+    // through fontconfig alone here.
+    backends[0]->SetFallbackFiles(Font::FallbackPaths());
+    for (auto& source : backends) {
+        if (!source->Open(Font::DefaultPaths()))
+            GTEST_SKIP() << "no font installed";
+        GlyphBitmap replacement, unknown;
+        source->Render(0xFFFD, Font::kBasePixelSize, replacement);
+        // A private-use code point no face has: the replacement glyph, searched for only once.
+        source->Render(0x10FFFD, Font::kBasePixelSize, unknown);
+        EXPECT_EQ(unknown.pixels, replacement.pixels);
+        for (char32_t cp : {U'王', U'민', U'ส', U'م'}) {
+            GlyphBitmap g;
+            source->Render(cp, Font::kBasePixelSize, g);
+            if (g.pixels == replacement.pixels) {
+                ADD_FAILURE()
+                    << "U+" << std::hex << static_cast<unsigned>(cp)
+                    << " drew as the replacement glyph (fonts-noto-core and fonts-noto-cjk installed?)";
+                continue;
+            }
+            EXPECT_GT(PeakOfMiddleRow(g), Font::kOnEdge - 40);
+        }
+        const std::vector<std::string> faces = source->FacesInUse();
+        EXPECT_GT(faces.size(), 1u) << "fallback faces were opened";
+        EXPECT_EQ(faces.front(), source->path());
+    }
+}
+
+TEST(GlyphSource, AFontWithNoLoadableFileSaysSo) {
+    Font font;
+    EXPECT_FALSE(font.LoadFirst({"/nonexistent/font.ttf", "/etc/hostname"}));
+    EXPECT_FALSE(font.loaded());
+}
+
+TEST(TextShaping, ArabicJoinsAndRightToLeftRunsAreDrawnRightToLeft) {
+    struct Case {
+        const char* text;
+        std::u32string drawn;
+    };
+    const Case cases[] = {
+        {"Zoë", U"Zoë"},
+        {"王小明", U"王小明"},
+        // Hebrew: reversed, the Latin around it stays.
+        {"Dan אבג 7", U"Dan גבא 7"},
+        // محمد: meem initial, hah medial, meem medial, dal final; then drawn right to left.
+        {"محمد", U"\uFEAA\uFEE4\uFEA4\uFEE3"},
+        // لا: the lam-alef ligature; alone it is the isolated form.
+        {"لا", U"\uFEFB"},
+        // Two Arabic words: each joined, the whole run (with its space) reversed.
+        {"بب ب", U"\uFE8F \uFE90\uFE91"},
+    };
+    std::vector<char32_t> out;
+    for (const Case& c : cases) {
+        Platform::TextShaping::VisualOrder(c.text, out);
+        EXPECT_EQ(std::u32string(out.begin(), out.end()), c.drawn) << c.text;
+    }
+}
