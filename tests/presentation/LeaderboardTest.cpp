@@ -103,6 +103,24 @@ struct BoardScene {
         return worn;
     }
     float RowInset(int contestantIndex) { return Row(contestantIndex).rect->offsetMin.x; }
+    // A match of no length that reads this board: it ends when started. Its win and lose
+    // panels (the lose panel with its message label) are hidden until then.
+    GameManager* AddMatch() {
+        Scene& s = scene.engine.scene();
+        auto* match = s.CreateObject("Match")->AddComponent<GameManager>();
+        GameObject* win = s.CreateObject("WinPanel");
+        win->SetActive(false);
+        GameObject* lose = s.CreateObject("LosePanel");
+        auto* losePanel = lose->AddComponent<UI::LosePanel>();
+        losePanel->text = lose->AddComponent<Text>();
+        lose->SetActive(false);
+        match->winPanel = win;
+        match->losePanel = losePanel;
+        match->leaderboardPanel = panel;
+        match->contestantManager = roster;
+        match->gameDuration = 0;
+        return match;
+    }
 };
 
 } // namespace
@@ -197,16 +215,9 @@ TEST(Leaderboard, ThePlayerWinsATieAndTheCrownMovesWhenTheLeadChanges) {
 TEST(Leaderboard, ThePlayerThirdOfFourLosesWithTheThirdPlaceMessage) {
     BoardScene b(3, {4, 4});
     MatchTest::RecordingAnalytics analytics;
-    Scene& s = b.scene.engine.scene();
-    auto* match = s.CreateObject("Match")->AddComponent<GameManager>();
-    GameObject* lose = s.CreateObject("LosePanel");
-    auto* losePanel = lose->AddComponent<UI::LosePanel>();
-    losePanel->text = lose->AddComponent<Text>();
-    lose->SetActive(false);
-    match->losePanel = losePanel;
-    match->leaderboardPanel = b.panel;
-    match->contestantManager = b.roster;
-    match->gameDuration = 0;
+    GameManager* match = b.AddMatch();
+    GameObject* lose = &match->losePanel->gameObject();
+    UI::LosePanel* losePanel = match->losePanel.Get();
     b.scene.Step();
     b.Give(2, 3);
     b.Give(1, 2);
@@ -252,14 +263,8 @@ TEST(Leaderboard, ANoticeBeforeTheFirstFrameIsIgnored) {
 TEST(Leaderboard, TheBoardKeepsTheStandingsOfTheResultWhileTheMatchGoesOn) {
     BoardScene b(2, {4, 4});
     MatchTest::RecordingAnalytics analytics;
-    Scene& s = b.scene.engine.scene();
-    auto* match = s.CreateObject("Match")->AddComponent<GameManager>();
-    GameObject* win = s.CreateObject("WinPanel");
-    win->SetActive(false);
-    match->winPanel = win;
-    match->leaderboardPanel = b.panel;
-    match->contestantManager = b.roster;
-    match->gameDuration = 0;
+    GameManager* match = b.AddMatch();
+    GameObject* win = match->winPanel.Get();
     b.scene.Step();
     b.Give(0, 2);
     b.Give(1, 1);

@@ -315,12 +315,7 @@ TEST_F(CaptureScenario, TheDebugPainterPaintsOneFloorForTheNextContestantOnEachP
         int before[4];
         for (int c = 0; c < 4; ++c)
             before[c] = OwnedFloors(c);
-        Platform::Input::BeginFrame();
-        Platform::Input::SetKey(Platform::Key::F5, true);
-        Step(1);
-        Platform::Input::BeginFrame();
-        Platform::Input::SetKey(Platform::Key::F5, false);
-        Step(1);
+        PressF5();
         const int c = press % 4;
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(OwnedFloors(k), before[k] + (k == c ? 1 : 0))

@@ -97,9 +97,13 @@ TEST_F(CrowdScenario, TheRosterHoldsThePlayerAndThreeOpponentsReadyButStill) {
 }
 
 TEST_F(CrowdScenario, StartPickupsLieOnTheGroundOutsideTheShootingAreas) {
+    const auto* spawner = engine.scene().FindObjectOfType<Gameplay::MapBase::PaintAmmoSpawner>();
+    ASSERT_NE(spawner, nullptr);
     for (int k = 0; k < 4; ++k) {
         const auto pickups = Pickups(k);
-        EXPECT_EQ(pickups.size(), 5u) << "contestant " << k;
+        // As many as the scene asks for (the map has room for every one).
+        const int expected = k == 0 ? spawner->startAmmoForPlayer : spawner->startAmmoPerContestant;
+        EXPECT_EQ(pickups.size(), static_cast<std::size_t>(expected)) << "contestant " << k;
         for (PaintAmmo* a : pickups) {
             const Vec3 p = a->transform().position();
             EXPECT_EQ(p.y, 0.0f);

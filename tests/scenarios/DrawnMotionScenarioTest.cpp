@@ -1,24 +1,13 @@
 // A minute of the main map played by the autopilot at 60 frames a second, watched as the
 // window draws it: while the player's crowd walks, its drawn leader moves on every frame. The
 // simulated pose, which steps at the physics rate, stands still in about one frame of six.
-#include "contestants/Contestant.h"
-#include "contestants/ContestantManager.h"
-#include "match/MatchTestSupport.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Input.h"
-#include "platform/core/LaunchOptions.h"
-#include "platform/core/ModuleRegistry.h"
-#include "platform/core/Random.h"
-#include "platform/core/Time.h"
 #include "platform/render/DrawnPose.h"
-#include "ragdolls/Ragdoll.h"
+#include "scenarios/SoakMatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -30,17 +19,9 @@ float Flat(Vec3 a, Vec3 b) {
 }
 
 TEST(DrawnMotionScenario, TheWalkingLeaderIsDrawnMovingOnEveryFrame) {
-    Platform::LaunchOptions options;
-    options.autopilot = true;
-    Platform::LaunchOptions::Set(options);
-    Platform::Random::InitState(3);
-    MatchTest::SettingsScope settings;
-    MatchTest::RecordingAnalytics analytics;
-    Platform::Engine engine;
-    auto modules = Platform::ModuleRegistry::CreateAll({.headless = true});
-    for (auto& m : modules)
-        engine.AddModule(*m);
-    ASSERT_TRUE(engine.LoadSceneNow("Main")) << engine.lastLoadError();
+    Soak::Match match(3);
+    ASSERT_TRUE(match.loaded()) << match.loadError();
+    Platform::Engine& engine = match.engine();
 
     constexpr int kFrames = 60 * 60;
     std::vector<Vec3> simulated, drawn;
@@ -71,13 +52,6 @@ TEST(DrawnMotionScenario, TheWalkingLeaderIsDrawnMovingOnEveryFrame) {
     ASSERT_GT(walking, 600) << "the autopilot walks for a good part of the minute";
     EXPECT_GT(frozenSimulated, walking / 10) << "the physics rate leaves frames without a step";
     EXPECT_EQ(frozenDrawn, 0);
-
-    engine.scene().DestroyEverything();
-    for (auto& m : modules)
-        engine.RemoveModule(*m);
-    Platform::LaunchOptions::Set({});
-    Platform::LaunchOptions::ClearExitRequest();
-    Platform::Input::Reset();
 }
 
 } // namespace

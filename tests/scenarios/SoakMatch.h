@@ -49,6 +49,8 @@ constexpr std::size_t kMaxFloorAnimations = 400;
 constexpr std::size_t kMaxFlags = 64;
 // A released character's jump lasts a few seconds; one airborne this long never comes down.
 constexpr float kStrandedSeconds = 10.0f;
+// The longest stretch of the running match, in seconds, that an opponent may spend without paint.
+constexpr float kLongestEmptyRoam = 30.0f;
 
 struct Outcome {
     int frames = 0;
@@ -92,6 +94,8 @@ public:
     Match& operator=(const Match&) = delete;
 
     bool loaded() const { return loaded_; }
+    // The match's engine, for tests that step it frame by frame themselves.
+    Platform::Engine& engine() { return engine_; }
     std::string loadError() const { return engine_.lastLoadError(); }
 
     Outcome Play() {

@@ -29,6 +29,10 @@ void PlayAndCheck(std::uint64_t seed) {
     EXPECT_TRUE(out.resultShown) << "no result panel within " << Soak::kFrameLimit << " frames";
     for (const std::string& f : out.faults)
         ADD_FAILURE() << f;
+    // An opponent without paint finds some within half a minute.
+    for (std::size_t k = 0; k < out.longestEmptyRoam.size(); ++k)
+        EXPECT_LE(out.longestEmptyRoam[k], Soak::kLongestEmptyRoam)
+            << "opponent " << k + 1 << " roamed without paint for " << out.longestEmptyRoam[k] << " s";
 }
 
 class Soak20 : public ::testing::TestWithParam<int> {};
