@@ -17,3 +17,17 @@ endfunction()
 function(tt_link_modules target)
   target_link_libraries(${target} PRIVATE ${TT_MODULES})
 endfunction()
+
+# The engine modules beyond the core and the app, and the game (one folder a subsystem): the
+# program and the fuzzer of the game's scenes build the same set.
+macro(tt_engine_and_game_modules)
+  tt_module(tt_platform_physics platform/physics tt_platform_core PkgConfig::BULLET)
+  tt_module(tt_platform_navigation platform/navigation tt_platform_core tt_recast)
+  tt_module(tt_platform_render platform/render tt_platform_core PkgConfig::EPOXY tt_stb)
+  tt_module(tt_platform_animation platform/animation tt_platform_core)
+  tt_module(tt_platform_ui platform/ui tt_platform_core tt_stb)
+  tt_module(tt_platform_services platform/services tt_platform_core SDL2::SDL2)
+  foreach(dir libraries map contestants ammo ragdolls control presentation match autopilot)
+    tt_module(tt_game_${dir} ${dir} tt_platform_core)
+  endforeach()
+endmacro()
