@@ -293,19 +293,9 @@ std::vector<Row> Table() {
     return rows;
 }
 
-class BadGameData : public ::testing::Test {
+class BadGameData : public TestSupport::ScratchAssetsTest {
 protected:
-    void SetUp() override {
-        dir_ = TestSupport::MakeScratchFolder("tt-bad-game-");
-        ASSERT_FALSE(dir_.empty());
-        keepRoot_ = Platform::Assets::Root();
-    }
-    void TearDown() override {
-        Platform::Assets::SetRoot(keepRoot_);
-        Platform::Layers::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    BadGameData() : ScratchAssetsTest("tt-bad-game-") {}
 
     // The row's own assets folder.
     fs::path Make(const Row& row) {
@@ -322,9 +312,6 @@ protected:
             row.prepare(assets);
         return assets;
     }
-
-    fs::path dir_;
-    fs::path keepRoot_;
 };
 
 } // namespace
