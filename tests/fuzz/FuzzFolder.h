@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <signal.h>
@@ -33,6 +35,11 @@ inline std::filesystem::path MakeScratchFolder(const std::filesystem::path& base
     fs::remove_all(folder, ec);
     fs::create_directories(folder);
     return folder;
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 } // namespace Fuzz

@@ -39,10 +39,7 @@ namespace fs = std::filesystem;
 
 fs::path g_root;
 
-void WriteFile(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using Fuzz::WriteFile;
 
 void RemoveRoot() {
     std::error_code ec;

@@ -3,7 +3,7 @@
 //   fuzz_settings_file  the input is the content of the settings file the game finds at start:
 //                       the store must start (from it, or from defaults with the file kept aside),
 //                       take a few writes, and a store opened afterwards must read them back along
-//                       with the entries it kept from the file.
+//                       with every entry of the right kind it kept from the file.
 //   fuzz_settings_ops   the input is a sequence of operations (set, delete, read, restart, damage
 //                       the file and restart) on a handful of awkward keys and byte-string values,
 //                       checked after each step against a plain model of what the store holds.
@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -143,16 +144,25 @@ void FileMode(const std::uint8_t* data, std::size_t size) {
                 const auto entries = doc.find(kind);
                 if (entries == doc.end() || !entries->is_object())
                     continue;
+                // An entry of the right kind is kept; one of the wrong kind keeps its default
+                // alone, so it is not looked at here.
                 for (const auto& [key, value] : entries->items()) {
-                    if (key.starts_with("~bytes:") || key.starts_with("fuzz."))
+                    if (key.empty() || key.starts_with("~bytes:") || key.starts_with("fuzz."))
                         continue;
-                    if (std::string_view(kind) == "ints")
-                        Require(reopened.GetInt(key, 0) == store.GetInt(key, 0) && store.HasKey(key),
+                    if (std::string_view(kind) == "ints") {
+                        if (!value.is_number_integer() ||
+                            (value.is_number_unsigned() ? value.get<std::uint64_t>() > INT_MAX
+                                                        : value.get<std::int64_t>() < INT_MIN ||
+                                                              value.get<std::int64_t>() > INT_MAX))
+                            continue;
+                        Require(reopened.GetInt(key, 0) == value.get<int>() && store.HasKey(key),
                                 "an int of the accepted file is kept");
-                    else
-                        Require(reopened.GetString(key, "?") == store.GetString(key, "!") &&
-                                    store.HasKey(key),
+                    } else {
+                        if (!value.is_string() || value.get_ref<const std::string&>().starts_with("~bytes:"))
+                            continue;
+                        Require(reopened.GetString(key, "?") == value.get<std::string>() && store.HasKey(key),
                                 "a string of the accepted file is kept");
+                    }
                 }
             }
         }

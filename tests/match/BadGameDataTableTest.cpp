@@ -4,6 +4,7 @@
 // unbounded time or memory (template chains and fans, deep nesting, huge keys, files that are not
 // regular or too big). Each row is refused by the real program with exactly its one-line message
 // and exit status 1, and in-process before anything of the scene exists.
+#include "ProgramRun.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
@@ -14,21 +15,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProgram = fs::path(TT_BINARY_DIR) / "src/towertint";
 const fs::path kRealNicknames = fs::path(TT_SOURCE_DIR) / "assets/nicknames";
 
 // ---- scene pieces ------------------------------------------------------------------------------
@@ -296,25 +293,9 @@ std::vector<Row> Table() {
     return rows;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class BadGameData : public ::testing::Test {
+class BadGameData : public TestSupport::ScratchAssetsTest {
 protected:
-    void SetUp() override {
-        std::string folder = (fs::temp_directory_path() / "tt-bad-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        dir_ = folder;
-        keepRoot_ = Platform::Assets::Root();
-    }
-    void TearDown() override {
-        Platform::Assets::SetRoot(keepRoot_);
-        Platform::Layers::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    BadGameData() : ScratchAssetsTest("tt-bad-game-") {}
 
     // The row's own assets folder.
     fs::path Make(const Row& row) {
@@ -331,9 +312,6 @@ protected:
             row.prepare(assets);
         return assets;
     }
-
-    fs::path dir_;
-    fs::path keepRoot_;
 };
 
 } // namespace
@@ -350,32 +328,16 @@ TEST_F(BadGameData, EveryRuleHasRowsAndEveryRowHasItsOwnName) {
 }
 
 TEST_F(BadGameData, ProgramExitsWithStatusOneAndTheOneLineMessage) {
-    ASSERT_TRUE(fs::exists(kProgram)) << "build the towertint target first: " << kProgram;
+    ASSERT_TRUE(fs::exists(TestSupport::ProgramPath())) << "build the towertint target first";
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.name);
         const fs::path assets = Make(row);
-        const fs::path err = dir_ / (row.name + ".stderr");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = ::open("/dev/null", O_RDWR);
-            if (e < 0 || null < 0)
-                _exit(120);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(e, 2);
-            alarm(60); // a hang fails the row instead of the whole run
-            execl(kProgram.c_str(), kProgram.c_str(), "--headless", "--frames", "1", "--assets",
-                  assets.c_str(), "--scene", row.name.c_str(), "--settings", (dir_ / "settings.json").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(121);
-        }
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(ReadFile(err), row.message + "\n");
+        const TestSupport::ProgramResult run =
+            TestSupport::RunProgram({"--headless", "--frames", "1", "--assets", assets.string(), "--scene",
+                                     row.name, "--settings", (dir_ / "settings.json").string()},
+                                    dir_ / (row.name + ".stderr"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, row.message + "\n");
         std::error_code ec;
         fs::remove_all(dir_ / row.name, ec);
     }

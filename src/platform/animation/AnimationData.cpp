@@ -1,6 +1,7 @@
 #include "platform/animation/AnimationData.h"
 
 #include "platform/core/Assets.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Quat.h"
 #include "platform/core/ReadContext.h"
 #include "platform/core/SceneLoader.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -560,14 +560,18 @@ Store& TheStore() {
     return s;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// A regular file within the cap of scene data; on failure says why ("file not found", ...).
+bool ReadFile(const std::filesystem::path& path, std::string* text, std::string* problem) {
+    switch (DataFile::ReadText(path, DataFile::kMaxSceneBytes, *text, *problem)) {
+    case DataFile::Outcome::Read:
+        return true;
+    case DataFile::Outcome::Absent:
+        *problem = "file not found";
         return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return true;
+    case DataFile::Outcome::Refused:
+        return false;
+    }
+    return false;
 }
 
 template <class T, class ReadFn>
@@ -592,12 +596,15 @@ std::shared_ptr<const T> Lookup(std::map<std::string, Entry<T>, std::less<>>& ma
         return it->second.data;
     }
     Entry<T> e;
-    std::string text;
+    std::string text, problem;
     if (!SceneLoader::IsValidName(name)) {
         e.error = label + ": \"" + std::string(name) + "\" is not a valid asset name";
     } else if (!ReadFile(Assets::Path(std::string("animation/") + folder + "/" + std::string(name) + ".json"),
-                         &text)) {
-        e.error = label + ": file not found";
+                         &text, &problem)) {
+        e.error = label + ": " + problem;
+    } else if (DataFile::TooDeepAt(text) != std::string::npos) {
+        e.error = label + ": malformed JSON (nested more than " + std::to_string(DataFile::kMaxJsonDepth) +
+                  " levels deep)";
     } else {
         e = Parse<T>(name, label, text, read);
     }

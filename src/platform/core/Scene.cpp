@@ -288,12 +288,27 @@ void Scene::ProcessDestructions() {
     if (!objectsDirty_)
         return;
     objectsDirty_ = false;
+    // Each sibling list that lost members is swept once, so tearing down many objects under one
+    // parent (or many roots) costs one pass, not one search of the list per object.
+    bool rootsLost = false;
+    std::vector<Transform*> parentsLost;
     for (auto& o : objects_) {
         if (!o || !o->destroyed_)
             continue;
         Transform* parent = o->transform_.parent_;
-        if (!parent || !parent->gameObject().destroyed_)
-            o->transform_.DetachFromParent();
+        if (!parent) {
+            rootsLost = true;
+        } else if (!parent->gameObject().destroyed_ && !parent->childrenSwept_) {
+            parent->childrenSwept_ = true;
+            parentsLost.push_back(parent);
+        }
+    }
+    const auto gone = [](const Transform* t) { return t->gameObject().destroyed_; };
+    if (rootsLost)
+        std::erase_if(roots_, gone);
+    for (Transform* parent : parentsLost) {
+        std::erase_if(parent->children_, gone);
+        parent->childrenSwept_ = false;
     }
     for (auto& o : objects_)
         if (o && o->destroyed_)

@@ -137,6 +137,7 @@ private:
     mutable WorldPose world_;
     mutable std::uint64_t worldVersion_ = 0;
     mutable bool worldStale_ = true;
+    bool childrenSwept_ = false; // the scene's teardown has this one in its list of parents to sweep
     static inline std::uint64_t worldVersions_ = 0; // the last version handed out
 };
 

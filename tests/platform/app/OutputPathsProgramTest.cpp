@@ -1,62 +1,30 @@
 // Files the program writes (the run report, screenshots, the settings store) never replace
 // something that is not a file of ours: the program refuses before it runs, exit status 1, and
 // the thing at the path is left as it was. Everything lives in a temporary folder of the test.
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProgram = fs::path(TT_BINARY_DIR) / "src/towertint";
-
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-Outcome Start(const fs::path& dir, std::vector<std::string> args) {
-    const fs::path errFile = dir / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(e, 2);
-        alarm(60);
-        std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(kProgram.c_str(), argv.data());
-        _exit(121);
-    }
-    Outcome run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(errFile);
-    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+TestSupport::ProgramResult Start(const fs::path& dir, const std::vector<std::string>& args) {
+    return TestSupport::RunProgram(args, dir / "stderr.txt");
 }
 
 class OutputPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string folder = (fs::temp_directory_path() / "tt-outputs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        dir_ = folder;
+        dir_ = TestSupport::MakeScratchFolder("tt-outputs-");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         std::error_code ec;
@@ -68,7 +36,7 @@ protected:
 } // namespace
 
 TEST_F(OutputPaths, ThingsThatAreNotOurFilesAreRefusedAndLeftAlone) {
-    ASSERT_TRUE(fs::exists(kProgram));
+    ASSERT_TRUE(fs::exists(TestSupport::ProgramPath()));
     const fs::path fifo = dir_ / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path folder = dir_ / "folder.json";
@@ -105,7 +73,7 @@ TEST_F(OutputPaths, ThingsThatAreNotOurFilesAreRefusedAndLeftAlone) {
         if (c.args[0] != "--screenshot")
             args.push_back("--headless");
         args.insert(args.end(), {"--frames", "1"});
-        const Outcome run = Start(dir_, args);
+        const TestSupport::ProgramResult run = Start(dir_, args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "towertint: " + c.message + "\n");
     }
@@ -119,8 +87,9 @@ TEST_F(OutputPaths, ThingsThatAreNotOurFilesAreRefusedAndLeftAlone) {
 TEST_F(OutputPaths, AReportOverARegularFileOfOursIsReplaced) {
     const fs::path report = dir_ / "report.json";
     std::ofstream(report) << "old";
-    const Outcome run = Start(dir_, {"--headless", "--frames", "2", "--report", report.string(), "--settings",
-                                     (dir_ / "settings.json").string()});
+    const TestSupport::ProgramResult run =
+        Start(dir_, {"--headless", "--frames", "2", "--report", report.string(), "--settings",
+                     (dir_ / "settings.json").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,6 +1,7 @@
 // Bad scene files on disk (tests/data/bad_scenes/assets): each is refused by the real program with
 // exactly its one-line message and a non-zero exit, and, loaded in-process with every engine module
 // present, is refused with the same message before anything of it exists.
+#include "ProgramRun.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
@@ -235,41 +236,16 @@ struct ProgramRun {
 ProgramRun Start(const BadScene& row, const fs::path& folder, const std::string& errName) {
     ProgramRun run;
     run.errFile = folder / (errName + ".stderr");
-    run.pid = fork();
-    if (run.pid == 0) {
-        const int err = ::open(run.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (err < 0 || null < 0)
-            _exit(120);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(err, 2);
-        const std::string assets = kAssets.string();
-        execl(kProgram.c_str(), kProgram.c_str(), "--headless", "--frames", "1", "--assets", assets.c_str(),
-              "--scene", row.name.c_str(), "--settings", (folder / "settings.json").c_str(),
-              static_cast<char*>(nullptr));
-        _exit(121);
-    }
+    run.pid =
+        TestSupport::StartProgram({"--headless", "--frames", "1", "--assets", kAssets.string(), "--scene",
+                                   row.name, "--settings", (folder / "settings.json").string()},
+                                  run.errFile);
     return run;
 }
 
-class BadSceneFiles : public ::testing::Test {
+class BadSceneFiles : public TestSupport::ScratchAssetsTest {
 protected:
-    void SetUp() override {
-        std::string folder = (fs::temp_directory_path() / "tt-bad-scenes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        dir_ = folder;
-        keepRoot_ = Platform::Assets::Root();
-    }
-    void TearDown() override {
-        Platform::Assets::SetRoot(keepRoot_);
-        Platform::Layers::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    fs::path dir_;
-    fs::path keepRoot_;
+    BadSceneFiles() : ScratchAssetsTest("tt-bad-scenes-") {}
 };
 
 } // namespace
