@@ -512,15 +512,8 @@ void Animator::LateUpdate() {
         const AnimatorState& cur = layer.states[static_cast<std::size_t>(run.current.state)];
         Advance(run.current, cur, dt * cur.speed, true);
     }
-    for (std::size_t li = 0; li < layers_.size(); ++li) {
-        const LayerRun& run = layers_[li];
-        PoseSource& src = posedFrom_[li];
-        src.current = run.current;
-        src.previous = run.previous;
-        src.fading = run.fading;
-        src.fade = run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f;
-        src.weight = li == 0 ? 1.0f : run.weight;
-    }
+    for (std::size_t li = 0; li < layers_.size(); ++li)
+        posedFrom_[li] = PoseSource::Of(layers_[li], li == 0);
     // Events see the bones where this frame's pose puts them (a release reads the hand).
     if (PosesEveryFrame() || !pending_.empty())
         WritePose();

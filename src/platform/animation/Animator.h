@@ -171,6 +171,11 @@ private:
         bool fading = false;
         float fade = 1;   // crossfade progress, 0..1
         float weight = 1; // layer 0 counts with 1
+        static PoseSource Of(const LayerRun& run, bool baseLayer) {
+            return {run.current, run.previous, run.fading,
+                    run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f,
+                    baseLayer ? 1.0f : run.weight};
+        }
     };
 
     bool EnsureBound();
