@@ -103,8 +103,10 @@ bool MapButton(Uint8 button, Key& out) {
     }
 }
 
+#if !defined(__EMSCRIPTEN__)
 // How long a minimised window sleeps waiting for an event before looking again, in milliseconds.
 constexpr int kMinimisedWaitMs = 250;
+#endif
 
 float StickAxis(Sint16 raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
