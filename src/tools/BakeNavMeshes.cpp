@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<char> Contents(const std::filesystem::path& path) {
@@ -44,7 +46,7 @@ bool Bake(const std::string& scene) {
         if (!nav || !nav->HasMesh()) {
             std::filesystem::remove(path, ec);
         } else {
-            const std::filesystem::path fresh = path.string() + ".new";
+            const std::filesystem::path fresh = path.string() + "." + std::to_string(::getpid()) + ".new";
             ok = nav->SaveBaked(fresh);
             if (ok && std::filesystem::is_regular_file(path, ec) && Contents(path) == Contents(fresh)) {
                 std::filesystem::remove(fresh, ec);

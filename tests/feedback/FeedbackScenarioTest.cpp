@@ -11,10 +11,16 @@
 #include "map/Building.h"
 #include "map/Floor.h"
 #include "map/MapManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/AppEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/PauseModule.h"
+#include "platform/ui/SettingToggle.h"
 #include "presentation/CameraFollow.h"
 #include "ragdolls/Ragdoll.h"
 #include "scenarios/MainSceneFixture.h"
@@ -152,6 +158,59 @@ TEST(FeedbackScenario, OpponentsSoundsFadeWithDistanceFromTheCamerasTarget) {
     EXPECT_NEAR(sounds.PanOf(at), 0.0f, 0.15f);
     EXPECT_LT(sounds.PanOf(at + Platform::Vec3{-20, 0, 0}), -0.3f);
     EXPECT_GT(sounds.PanOf(at + Platform::Vec3{20, 0, 0}), 0.3f);
+}
+
+TEST(FeedbackScenario, TheSettingsCardsSoundSwitchesSilenceEffectsAndMusicApart) {
+    MainScene s;
+    Platform::AudioMixer& mixer = Platform::Audio::Current().mixer();
+    auto* effects =
+        s.engine.scene().Find("Toggle soundEffectsEnabled")->GetComponent<Platform::SettingToggle>();
+    auto* music = s.engine.scene().Find("Toggle musicEnabled")->GetComponent<Platform::SettingToggle>();
+    ASSERT_TRUE(effects && music) << "both switches are rows of the settings card";
+    EXPECT_TRUE(effects->IsOn());
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 1.0f);
+
+    effects->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(Platform::SettingsStore::Current().GetInt(Platform::Audio::kEffectsKey, -1), 0);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 0.0f);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 1.0f) << "music is a switch of its own";
+    music->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 0.0f);
+    effects->Toggle();
+    s.Frames(1);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Effects), 1.0f);
+    EXPECT_EQ(mixer.BusGain(Platform::AudioBus::Music), 0.0f);
+}
+
+TEST(FeedbackScenario, TheSoundIsHeldWhileTheGameIsHiddenOrItsTimeStandsStill) {
+    MainScene s;
+    Platform::Audio& audio = Platform::Audio::Current();
+    ASSERT_TRUE(audio.HasSound("hit")) << "the audio module's sounds are the current ones";
+    EXPECT_FALSE(audio.Held());
+    Platform::Time::SetTimeScale(0);
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::Time::SetTimeScale(1);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
+    Platform::Time::SetPaused(true); // the pause card
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::Time::SetPaused(false);
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
+    // Hidden, the game pauses; shown again it stays paused, and silent, until it is resumed.
+    Platform::AppEvents::VisibilityChanged().Call(false);
+    s.Frames(1);
+    EXPECT_TRUE(audio.Held());
+    Platform::AppEvents::VisibilityChanged().Call(true);
+    s.Frames(1);
+    EXPECT_EQ(audio.Held(), Platform::Time::paused());
+    Platform::PauseModule::Resume();
+    s.Frames(1);
+    EXPECT_FALSE(audio.Held());
 }
 
 } // namespace

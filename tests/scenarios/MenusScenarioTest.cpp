@@ -97,7 +97,10 @@ struct SceneRun {
         return nullptr;
     }
     void Tap(const char* name, Platform::GameObject* under = nullptr) {
-        Tick(); // a frame passes between taps: what the last one opened is laid out
+        Tick(); // a frame passes between taps
+        // Headless runs lay out only for input; lay out what the last tap opened to aim at it.
+        if (Platform::UiModule* ui = Platform::UiModule::Current())
+            ui->Layout();
         Platform::GameObject* o = FindShown(name, under);
         ASSERT_NE(o, nullptr) << name;
         const Platform::Rect2D r = o->GetComponent<Platform::UiRect>()->ScreenRect();
@@ -258,7 +261,10 @@ bool Overlap(const Platform::Rect2D& a, const Platform::Rect2D& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Where `o` is drawn now (headless runs lay out only for input, so lay out first).
 Platform::Rect2D RectOf(Platform::GameObject& o) {
+    if (Platform::UiModule* ui = Platform::UiModule::Current())
+        ui->Layout();
     return o.GetComponent<Platform::UiRect>()->ScreenRect();
 }
 

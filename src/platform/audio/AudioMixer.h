@@ -54,6 +54,9 @@ public:
     // Any thread: the gain of a bus (0 silences it while its voices go on), and the whole output
     // held (silent, voices stand still until released).
     void SetBusGain(AudioBus bus, float gain);
+    float BusGain(AudioBus bus) const {
+        return busGain_[static_cast<std::size_t>(bus)].load(std::memory_order_relaxed);
+    }
     void SetHeld(bool held) { held_.store(held, std::memory_order_relaxed); }
     bool Held() const { return held_.load(std::memory_order_relaxed); }
 

@@ -42,7 +42,9 @@ AudioModule::~AudioModule() {
 }
 
 void AudioModule::OnInput() {
-    audio_.SetHeld(!shown_ || Time::timeScale() == 0.0f);
+    audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
+    // The switches may have been flipped anywhere (the settings card writes the store).
+    audio_.ApplySettings();
 }
 
 TT_ENGINE_MODULE(Audio, 25, [](const ModuleOptions& options) -> std::unique_ptr<EngineModule> {

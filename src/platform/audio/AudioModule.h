@@ -2,8 +2,9 @@
 // The audio module (order 25): makes the game's sounds from assets/audio/sounds.json, opens the
 // sound output in windowed runs (headless runs step faster than real time and stay silent, but
 // still count what they play), installs itself as Audio::Current(), and every frame holds the
-// output while the game is hidden or its time is stopped. Adds the "sounds" section to the run
-// report:
+// output while the game is hidden or its time is stopped (paused). The sound settings are read
+// again every frame, so a switch flipped on the settings card is heard at once. The run report's
+// section:
 //
 //   "sounds": { "output": "pulseaudio" | "dummy" | "none", "effects": true, "music": true,
 //               "started": { "hit": 212, "throw": 230, ... }, "dropped": 3 }

@@ -30,6 +30,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <unistd.h>
+
 namespace Platform {
 
 namespace {
@@ -556,6 +558,7 @@ struct InputHash {
             Bytes(&v, sizeof v);
         }
     }
+    template <class... T> void Each(const T&... v) { (Value(v), ...); }
     template <class T> void Values(const std::vector<T>& v) {
         Value(v.size());
         if (!v.empty())
@@ -691,9 +694,10 @@ bool NavigationWorld::SaveBaked(const std::filesystem::path& path) const {
     h.inputHash = m.inputHash;
     h.dataSize = m.data.size();
     h.dataHash = HashOf(m.data.data(), m.data.size());
-    // Written beside and then moved over the old file, so a reader never sees half a file.
+    // Written beside and then moved over the old file, so a reader never sees half a file (and
+    // two writers at once never write into one temporary file).
     std::filesystem::path temp = path;
-    temp += ".part";
+    temp += "." + std::to_string(::getpid()) + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
@@ -838,35 +842,18 @@ bool NavigationWorld::Rebuild() {
 
     // Everything the mesh is made from; a baked mesh of the same inputs is taken as it is.
     InputHash hash;
-    hash.Value(kBakeFormat);
-    hash.Value(sizeof(dtPolyRef));
-    hash.Value(s.agentRadius);
-    hash.Value(s.agentHeight);
-    hash.Value(s.agentClimb);
-    hash.Value(cfg);
+    hash.Each(kBakeFormat, sizeof(dtPolyRef), s.agentRadius, s.agentHeight, s.agentClimb, cfg);
     hash.Values(g.verts);
     hash.Values(g.tris);
     hash.Values(g.areas);
     hash.Value(solids.size());
     for (const Solid& solid : solids) {
         hash.Values(solid.hull);
-        hash.Value(solid.cx);
-        hash.Value(solid.cz);
-        hash.Value(solid.radius);
-        hash.Value(solid.ymin);
-        hash.Value(solid.ymax);
+        hash.Each(solid.cx, solid.cz, solid.radius, solid.ymin, solid.ymax);
     }
     hash.Value(marks.size());
-    for (const AreaMark& mark : marks) {
-        hash.Value(mark.box);
-        hash.Value(mark.poly);
-        hash.Value(mark.hmin);
-        hash.Value(mark.hmax);
-        hash.Value(mark.pos);
-        hash.Value(mark.radius);
-        hash.Value(mark.height);
-        hash.Value(mark.area);
-    }
+    for (const AreaMark& mark : marks)
+        hash.Each(mark.box, mark.poly, mark.hmin, mark.hmax, mark.pos, mark.radius, mark.height, mark.area);
     const std::string& sceneName = engine->scene().name();
     const std::filesystem::path baked = BakedPath(sceneName);
     if (!baked.empty()) {

@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kFontconfigDefault = "fontconfig:";
 // The style asked of fontconfig: the game's type is a bold sans-serif.
 constexpr const char* kPattern = "sans-serif:bold";
+// Sources alive: fontconfig's process-wide state is let go with the last one (it is made again
+// on the next search), so it does not outlive the fonts that needed it.
+int liveSources = 0;
 } // namespace
 
 struct FreeTypeGlyphSource::Impl {
@@ -69,6 +72,7 @@ std::unique_ptr<GlyphSource> GlyphSource::CreateFreeType() {
 }
 
 FreeTypeGlyphSource::FreeTypeGlyphSource() : impl_(std::make_unique<Impl>()) {
+    ++liveSources;
     if (FT_Init_FreeType(&impl_->library) != 0) {
         impl_->library = nullptr;
         return;
@@ -78,7 +82,10 @@ FreeTypeGlyphSource::FreeTypeGlyphSource() : impl_(std::make_unique<Impl>()) {
     FT_Property_Set(impl_->library, "sdf", "spread", &spread);
 }
 
-FreeTypeGlyphSource::~FreeTypeGlyphSource() = default;
+FreeTypeGlyphSource::~FreeTypeGlyphSource() {
+    if (--liveSources == 0)
+        FcFini();
+}
 
 std::string FreeTypeGlyphSource::FontconfigFileFor(char32_t cp, int& faceIndex) {
     faceIndex = 0;

@@ -25,10 +25,11 @@ public:
     void Render(char32_t cp, float pixelSize, GlyphBitmap& out) override;
     std::vector<std::string> FacesInUse() const override;
 
-    // Whether fontconfig found a face for `cp` (tests).
+private:
+    // The file (and face index) fontconfig offers for `cp` (0: its default face); empty when
+    // it offers none that covers it.
     static std::string FontconfigFileFor(char32_t cp, int& faceIndex);
 
-private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::string> fallbackFiles_;

@@ -65,19 +65,19 @@ void StbGlyphSource::SetFallbackFiles(std::vector<std::string> paths) {
 }
 
 float StbGlyphSource::Ascent(float pixelSize) const {
-    if (faces_.empty())
-        return 0;
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&faces_[0]->info, &asc, &desc, &gap);
-    return static_cast<float>(asc) * faces_[0]->unitsPerEmScale * pixelSize;
+    return VerticalMetric(pixelSize, true);
 }
 
 float StbGlyphSource::Descent(float pixelSize) const {
+    return VerticalMetric(pixelSize, false);
+}
+
+float StbGlyphSource::VerticalMetric(float pixelSize, bool ascent) const {
     if (faces_.empty())
         return 0;
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&faces_[0]->info, &asc, &desc, &gap);
-    return static_cast<float>(desc) * faces_[0]->unitsPerEmScale * pixelSize;
+    return static_cast<float>(ascent ? asc : desc) * faces_[0]->unitsPerEmScale * pixelSize;
 }
 
 StbGlyphSource::Face* StbGlyphSource::FaceFor(char32_t cp, int& glyph) {

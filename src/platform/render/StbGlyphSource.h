@@ -21,6 +21,8 @@ private:
     struct Face;
     // The fallback files are opened on first need, once each.
     Face* FaceFor(char32_t cp, int& glyph);
+    // The main face's ascent (or descent) at an em of `pixelSize` pixels.
+    float VerticalMetric(float pixelSize, bool ascent) const;
 
     std::vector<std::unique_ptr<Face>> faces_; // main first
     std::vector<std::string> fallbackFiles_;

@@ -207,8 +207,30 @@ void InputField::Start() {
     RefreshLabels();
 }
 
+namespace {
+std::vector<InputField*>& EnabledFields() {
+    static std::vector<InputField*> list;
+    return list;
+}
+} // namespace
+
 void InputField::OnEnable() {
+    auto& list = EnabledFields();
+    if (std::find(list.begin(), list.end(), this) == list.end())
+        list.push_back(this);
     RefreshLabels();
+}
+
+void InputField::OnDisable() {
+    std::erase(EnabledFields(), this);
+}
+
+void InputField::OnDestroy() {
+    std::erase(EnabledFields(), this);
+}
+
+const std::vector<InputField*>& InputField::Enabled() {
+    return EnabledFields();
 }
 
 // ---- VerticalLayout ----

@@ -198,6 +198,12 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // The text inputs that are enabled on active objects (the UI module refreshes their labels
+    // every input step).
+    static const std::vector<InputField*>& Enabled();
 };
 
 class VerticalLayout final : public Component {

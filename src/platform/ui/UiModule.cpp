@@ -285,12 +285,20 @@ void UiModule::HandleKeyboard() {
 
 void UiModule::OnInput() {
     caretClock_ += Time::unscaledDeltaTime();
-    Layout();
+    // Only a press or a release (to find the control under the pointer) or a submit key with no
+    // text input focused (to find the topmost shown main button) looks at the layout here; other
+    // frames leave it to the drawing, and headless runs, which draw nothing, lay out only for
+    // such input (or when a tool asks).
+    const bool pointerEvent = Input::PointerPressedThisFrame() || Input::PointerReleasedThisFrame();
+    const bool submitEvent = !focused_.Get() && Input::SubmitPressedThisFrame();
+    if (pointerEvent || submitEvent)
+        Layout();
     HandlePointer();
     HandleKeyboard();
-    for (const Node& n : nodes_)
-        if (InputField* f = n.object->GetComponent<InputField>())
-            f->RefreshLabels();
+    // By index: refreshing a label does not change the list, but stay safe anyway.
+    const std::vector<InputField*>& fields = InputField::Enabled();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->RefreshLabels();
     // By index: a joystick reading the pointer may not change the list, but stay safe anyway.
     const std::vector<Joystick*>& sticks = Joystick::Enabled();
     for (std::size_t i = 0; i < sticks.size(); ++i)

@@ -4,13 +4,16 @@
 // scene. Layout and input work headless; drawing needs Draw2D::Current().
 //
 // Frame steps:
-//   input (step 1): layout; a press goes to the topmost shown control under the pointer (in
-//     drawing order, the last drawn first): buttons, text inputs and images or texts marked as
-//     raycast targets; a release over the button the press began on clicks it; the focused text
-//     input takes the typed text, Backspace and Enter; with no text input focused, Enter, Space
-//     and gamepad A / Start click the topmost shown main (submit) button; then the joysticks read the pointer
-//     (only a press the interface did not take), the keyboard and the gamepad.
-//   render (step 8): layout again (game code may have moved things), then draw.
+//   input (step 1): on a press or a release, layout; a press goes to the topmost shown control
+//     under the pointer (in drawing order, the last drawn first): buttons, text inputs and
+//     images or texts marked as raycast targets; a release over the button the press began on
+//     clicks it; the focused text input takes the typed text, Backspace and Enter; with no text
+//     input focused, Enter, Space and gamepad A / Start click the topmost shown main (submit)
+//     button; every enabled text input shows its text (or its placeholder); then the joysticks
+//     read the pointer (only a press the interface did not take), the keyboard and the gamepad.
+//   render (step 8): layout (game code may have moved things), then draw.
+// So a windowed frame lays out once (twice when the pointer goes down or up), and a headless
+// run, which draws nothing, lays out only for pointer input and when a tool calls Layout().
 // The run report's "controls" section lists the buttons shown when it is written:
 //   [ { "label": "START", "rect": [x, y, w, h], "interactable": true }, ... ]
 // in drawing order, the rectangle in drawing-surface pixels from the top-left corner (divide by

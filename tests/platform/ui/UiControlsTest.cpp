@@ -339,6 +339,45 @@ TEST(UiInputField, KeysTypedIntoAFieldDoNotSteerTheJoystick) {
     EXPECT_FLOAT_EQ(stick->Vertical(), 1.0f);
 }
 
+TEST(UiButton, EnterPressesTheTopmostShownMainButtonOnly) {
+    UiFixture f;
+    GameObject* back = f.Rect("Back", {0, 0}, {0, 0}, {0, 0}, {200, 100});
+    GameObject* front = f.Rect("Front", {0, 0}, {0, 0}, {300, 0}, {500, 100});
+    GameObject* plain = f.Rect("Plain", {0, 0}, {0, 0}, {600, 0}, {800, 100});
+    auto* backButton = back->AddComponent<Button>();
+    auto* frontButton = front->AddComponent<Button>();
+    auto* plainButton = plain->AddComponent<Button>(); // drawn last, but not a main button
+    backButton->submit = frontButton->submit = true;
+    int backClicks = 0, frontClicks = 0, plainClicks = 0;
+    backButton->clicked.Subscribe([&] { ++backClicks; });
+    frontButton->clicked.Subscribe([&] { ++frontClicks; });
+    plainButton->clicked.Subscribe([&] { ++plainClicks; });
+    const auto press = [&](Key k) {
+        Input::BeginFrame();
+        Input::SetKey(k, true);
+        f.Tick();
+        Input::SetKey(k, false);
+    };
+    press(Key::Enter);
+    EXPECT_EQ(frontClicks, 1) << "the later sibling is drawn on top";
+    EXPECT_EQ(backClicks, 0);
+    // Held down, it does not repeat; a hidden or disabled main button is passed over.
+    Input::BeginFrame();
+    Input::SetKey(Key::Space, true);
+    f.Tick();
+    Input::BeginFrame(); // the next frame, the key still down
+    f.Tick();
+    Input::SetKey(Key::Space, false);
+    EXPECT_EQ(frontClicks, 2);
+    front->SetActive(false);
+    press(Key::GamepadA);
+    EXPECT_EQ(backClicks, 1);
+    backButton->interactable = false;
+    press(Key::GamepadStart);
+    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(plainClicks, 0);
+}
+
 TEST(UiControlsReport, ListsTheShownButtonsWithTheirLabelsAndTopLeftRectangles) {
     UiFixture f(1000, 2000);
     UiTest::ClickCounter* counter = AddCounter(*f.engine.scene().CreateObject("Counter"));
