@@ -150,7 +150,7 @@ test('a damaged settings store is set aside with a message and the game starts f
   assert.ok(page.log.some((line) => /damaged|set aside|settings/i.test(line)), `no console message:\n${page.log.join('\n')}`);
 });
 
-test('hiding the page stops the match clock, and showing it again does not jump it forward', async (t) => {
+test('hiding the page stops the match clock; back in front the game waits on its pause card, and goes on without a jump', async (t) => {
   const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
   const page = await phonePage(context);
@@ -174,13 +174,18 @@ test('hiding the page stops the match clock, and showing it again does not jump 
 
   await page.bringToFront();
   await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10_000 });
-  const shownAt = Date.now();
+  // Back in front, the game waits on its pause card until the player goes on.
+  const resume = await waitForButton(page, 'CONTINUE');
+  await sleep(1000);
+  assert.equal((await report(page)).match.timePassed, stillHidden.match.timePassed, 'the clock ran under the pause card');
+  await tap(page, resume);
+  const resumedAt = Date.now();
   r = await waitForReport(page, (x) => x.match.timePassed > stillHidden.match.timePassed, { what: 'the clock to go on' });
   assert.equal(r.match.timeScale, 1);
-  const shownFor = (Date.now() - shownAt) / 1000;
-  // The four hidden seconds are not counted when the page comes back.
-  assert.ok(r.match.timePassed - stillHidden.match.timePassed < shownFor + 1,
-    `the clock jumped by ${r.match.timePassed - stillHidden.match.timePassed} s in ${shownFor} s`);
+  const resumedFor = (Date.now() - resumedAt) / 1000;
+  // The hidden seconds are not counted when the game goes on.
+  assert.ok(r.match.timePassed - stillHidden.match.timePassed < resumedFor + 1,
+    `the clock jumped by ${r.match.timePassed - stillHidden.match.timePassed} s in ${resumedFor} s`);
   await other.close();
 });
 
