@@ -117,9 +117,13 @@ if (typeof module === 'object' && module.exports) {
     let statusText = 'Loading…';
     let firstFrameShown = false;
 
+    // The bar never goes back: the second download's size becomes known only once it starts, which
+    // would otherwise make the share of the whole drop for a moment.
+    let shownPercent = 0;
     function showProgress() {
       const share = towertintProgress([download.wasm, download.data]);
-      const percent = Math.round(share * 100);
+      const percent = Math.max(shownPercent, Math.round(share * 100));
+      shownPercent = percent;
       progressBar.style.width = percent + '%';
       progressRole.setAttribute('aria-valuenow', String(percent));
       statusLine.textContent = statusText;

@@ -59,6 +59,50 @@ async function steerFor(page, ms, target) {
   await page.touchscreen.touchEnd();
 }
 
+test('the loading screen counts the download up and gives way to the game', async (t) => {
+  const context = await served.browser.createBrowserContext();
+  t.after(() => context.close());
+  const page = await phonePage(context);
+  // A slow phone connection, so the bar has time to move: about 4 MB/s down.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 40, downloadThroughput: 4_000_000, uploadThroughput: 1_000_000,
+  });
+  // The page itself notes every width the bar takes: polling from here can miss them all while
+  // the page's thread is busy starting the game.
+  await page.evaluateOnNewDocument(() => {
+    window.ttBarWidths = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('progress');
+      const width = (style) => parseFloat(/width:\s*([\d.]+)%/.exec(style || '')?.[1] ?? '0');
+      new MutationObserver(() => window.ttBarWidths.push(width(bar.getAttribute('style'))))
+        .observe(bar, { attributes: true, attributeFilter: ['style'] });
+    });
+  });
+  await page.goto(`${served.origin}/`, { waitUntil: 'domcontentloaded' });
+  const seen = [];
+  while (true) {
+    const state = await page.evaluate(() => ({
+      running: document.documentElement.dataset.state === 'running',
+      loading: !document.getElementById('loading').hidden,
+      width: parseFloat(document.getElementById('progress').style.width) || 0,
+      status: document.getElementById('status').textContent,
+    }));
+    if (state.running) {
+      assert.ok(!state.loading, 'the loading card stays over the game');
+      break;
+    }
+    seen.push(state);
+    await sleep(100);
+    assert.ok(seen.length < 1200, 'the game never started');
+  }
+  const widths = await page.evaluate(() => window.ttBarWidths);
+  assert.ok(widths.some((w) => w > 0 && w < 100), `the bar never showed a part done: ${widths.join(' ')}`);
+  assert.ok(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the bar went back: ${widths.join(' ')}`);
+  assert.ok(seen.every((s) => s.loading), 'the game canvas showed before its first frame');
+});
+
 test('first launch: the tutorial at the phone\'s full resolution, steered by touch, START and CONTINUE by taps, and the next launch goes to the match', async (t) => {
   const context = await served.browser.createBrowserContext();
   t.after(() => context.close());
@@ -187,39 +231,6 @@ test('hiding the page stops the match clock; back in front the game waits on its
   assert.ok(r.match.timePassed - stillHidden.match.timePassed < resumedFor + 1,
     `the clock jumped by ${r.match.timePassed - stillHidden.match.timePassed} s in ${resumedFor} s`);
   await other.close();
-});
-
-test('the loading screen counts the download up and gives way to the game', async (t) => {
-  const context = await served.browser.createBrowserContext();
-  t.after(() => context.close());
-  const page = await phonePage(context);
-  // A slow phone connection, so the bar has time to move: about 4 MB/s down.
-  const cdp = await page.createCDPSession();
-  await cdp.send('Network.enable');
-  await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 40, downloadThroughput: 4_000_000, uploadThroughput: 1_000_000,
-  });
-  await page.goto(`${served.origin}/`, { waitUntil: 'domcontentloaded' });
-  const seen = [];
-  while (true) {
-    const state = await page.evaluate(() => ({
-      running: document.documentElement.dataset.state === 'running',
-      loading: !document.getElementById('loading').hidden,
-      width: parseFloat(document.getElementById('progress').style.width) || 0,
-      status: document.getElementById('status').textContent,
-    }));
-    if (state.running) {
-      assert.ok(!state.loading, 'the loading card stays over the game');
-      break;
-    }
-    seen.push(state);
-    await sleep(100);
-    assert.ok(seen.length < 1200, 'the game never started');
-  }
-  const widths = seen.map((s) => s.width);
-  assert.ok(widths.some((w) => w > 0 && w < 100), `the bar never showed a part done: ${widths.join(' ')}`);
-  assert.ok(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the bar went back: ${widths.join(' ')}`);
-  assert.ok(seen.every((s) => s.loading), 'the game canvas showed before its first frame');
 });
 
 test('after the first visit the game starts without a network', async (t) => {
