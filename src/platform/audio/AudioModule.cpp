@@ -4,6 +4,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ AudioModule::AudioModule(bool openOutput) {
     if (std::filesystem::exists(recipes, ec) && !audio_.LoadSounds(recipes, error))
         std::fprintf(stderr, "towertint: %s; playing without those sounds\n", error.c_str());
     audio_.ApplySettings();
+    settingsSeen_ = SettingsStore::ChangeCount();
     if (openOutput)
         audio_.OpenOutput();
     Audio::SetCurrent(&audio_);
@@ -43,8 +45,12 @@ AudioModule::~AudioModule() {
 
 void AudioModule::OnInput() {
     audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
-    // The switches may have been flipped anywhere (the settings card writes the store).
-    audio_.ApplySettings();
+    // The switches may have been flipped anywhere (the settings card writes the store); they are
+    // read again only when some setting changed.
+    if (const std::uint64_t changes = SettingsStore::ChangeCount(); changes != settingsSeen_) {
+        settingsSeen_ = changes;
+        audio_.ApplySettings();
+    }
 }
 
 TT_ENGINE_MODULE(Audio, 25, [](const ModuleOptions& options) -> std::unique_ptr<EngineModule> {

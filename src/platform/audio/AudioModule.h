@@ -3,7 +3,8 @@
 // sound output in windowed runs (headless runs step faster than real time and stay silent, but
 // still count what they play), installs itself as Audio::Current(), and every frame holds the
 // output while the game is hidden or its time is stopped (paused). The sound settings are read
-// again every frame, so a switch flipped on the settings card is heard at once. The run report's
+// again in the first frame after any setting changed, so a switch flipped on the settings card
+// is heard at once. The run report's
 // section:
 //
 //   "sounds": { "output": "pulseaudio" | "dummy" | "none", "effects": true, "music": true,
@@ -11,6 +12,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Callback.h"
 #include "platform/core/EngineModule.h"
+
+#include <cstdint>
 
 namespace Platform {
 
@@ -26,6 +29,8 @@ public:
 private:
     Audio audio_;
     bool shown_ = true;
+    // The settings store's change count when the switches were last applied.
+    std::uint64_t settingsSeen_ = 0;
     Callback<bool>::Id visibility_{};
     int section_ = 0;
 };

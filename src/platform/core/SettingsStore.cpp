@@ -36,6 +36,7 @@ constexpr int kFormatVersion = 1;
 constexpr std::string_view kBytesMarker = "~bytes:";
 
 std::atomic<SettingsStore*> g_current{nullptr};
+std::atomic<std::uint64_t> g_changes{0};
 std::atomic<unsigned> g_temporaryCounter{0};
 
 std::string ErrnoText(int error) {
@@ -439,6 +440,8 @@ void SettingsStore::Load() {
 }
 
 bool SettingsStore::SaveLocked() {
+    // Every change of a value comes here (and so do retries after a failed save, harmlessly).
+    g_changes.fetch_add(1, std::memory_order_relaxed);
     if (backend_) {
         std::string problem;
         bool saved = false;
@@ -549,6 +552,11 @@ SettingsStore& SettingsStore::Current() {
 
 void SettingsStore::SetCurrent(SettingsStore* store) {
     g_current.store(store);
+    g_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t SettingsStore::ChangeCount() {
+    return g_changes.load(std::memory_order_relaxed);
 }
 
 } // namespace Platform

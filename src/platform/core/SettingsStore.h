@@ -32,6 +32,7 @@
 // All members are safe to call from several threads.
 #include "platform/core/SettingsBackend.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     // set, Current() is a process-wide in-memory store: settings work, but nothing is saved.
     static SettingsStore& Current();
     static void SetCurrent(SettingsStore* store);
+    // A number that changes whenever a value of any store may have changed, or another store
+    // became the current one: code that follows a setting (the sound switches) checks it each
+    // frame instead of reading the setting itself.
+    static std::uint64_t ChangeCount();
 
 private:
     struct BackendTag {};

@@ -211,6 +211,24 @@ TEST_F(SettingsStoreTest, IntsAndStringsOfTheSameNameAreSeparate) {
     EXPECT_TRUE(reloaded.HasKey("only string"));
 }
 
+TEST(SettingsStoreChanges, TheChangeCountMovesOnChangesAndNotOnReadsOrRepeats) {
+    SettingsStore store{fs::path{}};
+    const std::uint64_t start = SettingsStore::ChangeCount();
+    store.GetInt("musicEnabled", 1);
+    EXPECT_EQ(SettingsStore::ChangeCount(), start) << "reading changes nothing";
+    store.SetInt("musicEnabled", 0);
+    const std::uint64_t afterSet = SettingsStore::ChangeCount();
+    EXPECT_NE(afterSet, start);
+    store.SetInt("musicEnabled", 0);
+    EXPECT_EQ(SettingsStore::ChangeCount(), afterSet) << "the same value again is no change";
+    store.DeleteKey("musicEnabled");
+    EXPECT_NE(SettingsStore::ChangeCount(), afterSet);
+    const std::uint64_t beforeSwitch = SettingsStore::ChangeCount();
+    SettingsStore::SetCurrent(&store);
+    SettingsStore::SetCurrent(nullptr);
+    EXPECT_NE(SettingsStore::ChangeCount(), beforeSwitch) << "another current store may hold other values";
+}
+
 TEST_F(SettingsStoreTest, EmptyKeyIsRefused) {
     SettingsStore store(file_);
     EXPECT_FALSE(store.SetInt("", 1));
