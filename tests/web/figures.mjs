@@ -148,6 +148,10 @@ console.log(`  browser: ${b.perStepMs.toFixed(3)} ms per engine step without dra
   `${b.callbacks[4].meanMs.toFixed(1)} ms mean at 4 steps, ${b.callbacks[24].meanMs.toFixed(1)} ms at 24, over frames up to ${b.callbacks[24].frames})`);
 console.log(`  native headless: ${headless.frameTime.meanMs.toFixed(3)} ms mean (median ${headless.frameTime.medianMs.toFixed(3)}) over ${headless.frames} frames; ` +
   `native windowed 390x844 frameTime (with the draw issue) ${windowed.frameTime.meanMs.toFixed(3)} ms mean`);
+if (b.frameTime?.samples) {
+  console.log(`  browser report frameTime (includesRendering ${b.frameTime.includesRendering}, at 24 steps a frame): ` +
+    `${b.frameTime.meanMs.toFixed(3)} ms mean, median ${b.frameTime.medianMs.toFixed(3)} over ${b.frameTime.samples} samples`);
+}
 console.log(`  browser / native headless: ${figures.ratio.browserOverNativeHeadless.toFixed(2)}x`);
 console.log(`browser frame at the phone viewport: ${figures.browserFrame.animationFrameMedianMs.toFixed(1)} ms between animation frames (median of 120)` +
   (figures.browserFrame.presentedFrameTime ? `; report presentedFrameTime median ${figures.browserFrame.presentedFrameTime.medianMs.toFixed(1)} ms` : ''));
