@@ -31,9 +31,28 @@ void Transform::RefreshWorld() const {
 
 void Transform::InvalidateSubtree() {
     worldStale_ = true;
+    for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_)
+        w->OnTransformStale(*this);
     for (Transform* c : children_)
         if (!c->worldStale_)
             c->InvalidateSubtree();
+}
+
+void Transform::AddWatcher(TransformWatcher& w) {
+    for (const TransformWatcher* p = watchers_; p; p = p->nextWatcher_)
+        if (p == &w)
+            return;
+    w.nextWatcher_ = watchers_;
+    watchers_ = &w;
+}
+
+void Transform::RemoveWatcher(TransformWatcher& w) {
+    for (TransformWatcher** p = &watchers_; *p; p = &(*p)->nextWatcher_)
+        if (*p == &w) {
+            *p = w.nextWatcher_;
+            w.nextWatcher_ = nullptr;
+            return;
+        }
 }
 
 void Transform::SetPosition(Vec3 world) {

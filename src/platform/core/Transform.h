@@ -15,6 +15,24 @@
 namespace Platform {
 
 class GameObject;
+class Transform;
+
+// Told when a watched Transform's world values go stale: it, or one above it, was changed or moved
+// to another parent. Called from inside the call that made the change, at most once until the
+// world values are read again (a read makes them fresh), so a watcher that wants every change
+// reads the Transform once it has dealt with one. The call must neither read the Transform nor
+// add or remove watchers. Several watchers may watch one Transform.
+class TransformWatcher {
+public:
+    virtual void OnTransformStale(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+
+private:
+    friend class Transform;
+    TransformWatcher* nextWatcher_ = nullptr; // the next watcher of the same Transform
+};
 
 class Transform {
 public:
@@ -52,6 +70,11 @@ public:
         World();
         return worldVersion_;
     }
+
+    // Watchers are told when the world values go stale (see TransformWatcher). A watcher must be
+    // removed before it or this Transform goes away; adding one twice adds it once.
+    void AddWatcher(TransformWatcher& w);
+    void RemoveWatcher(TransformWatcher& w);
 
     Vec3 position() const { return World().position; }
     Quat rotation() const { return World().rotation; }
@@ -131,6 +154,7 @@ private:
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    TransformWatcher* watchers_ = nullptr; // a list through TransformWatcher::nextWatcher_
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -47,6 +47,7 @@ PhysicsWorld::Impl::Impl() {
     gCompoundChildShapePairCallback = &ChildShapesMeet;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMeet;
     current.reserve(256);
+    moved.reserve(256);
     touches.reserve(256);
     previous.reserve(256);
     events.reserve(256);
@@ -57,12 +58,14 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& b : bodies) {
         if (b->inWorld)
             world.removeRigidBody(b->body.get());
+        b->rb->transform().RemoveWatcher(*b);
         b->rb->slot_ = nullptr;
         b->inWorld = false;
     }
     for (auto& c : colliders) {
         if (c->object)
             world.removeCollisionObject(c->object.get());
+        c->collider->transform().RemoveWatcher(*c);
         c->collider->slot_ = nullptr;
     }
 }

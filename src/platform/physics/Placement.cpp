@@ -45,6 +45,7 @@ BodySlot* PhysicsWorld::Impl::NearestBody(const ColliderSlot& s) const {
 void PhysicsWorld::Impl::Place(ColliderSlot& s) {
     FillChain(s.chain, s.collider->transform());
     s.seen.Forget();
+    QueueMoved(s); // followed in full at the next step
     s.needsPlacing = false;
     s.trigger = s.collider->isTrigger;
     s.layer = s.collider->gameObject().layer & (Layers::kCount - 1);
@@ -154,34 +155,44 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     b.lastBody = b.body->getWorldTransform();
     b.lastPosition = b.rb->transform().position();
     b.lastRotation = b.rb->transform().rotation();
-    b.seen.Take(b.rb->transform());
+    b.poseStale = false; // just read
+
     PlaceTriggers(b, objectPose);
 }
 
 // Places new colliders and those whose body or hierarchy changed (hierarchy changes are only
 // looked for when `checkHierarchy`: once per step), and rebuilds bodies whose shapes changed.
+// A hierarchy can only have changed for colliders on the list of moved ones (new ones are on it
+// too); after a body came or went, every collider is looked at. Either way in creation order,
+// which is the order they enter Bullet's world in.
 void PhysicsWorld::Impl::Flush(bool checkHierarchy) {
-    if (!checkHierarchy && !placementsPending && !attachmentsDirty) {
-        for (auto& b : bodies)
-            if (b->shapeDirty)
-                RebuildBody(*b);
-        return;
-    }
-    for (auto& c : colliders) {
-        ColliderSlot& s = *c;
-        if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
-            continue;
-        if (!s.needsPlacing && NearestBody(s) == s.body) {
-            FillChain(s.chain, s.collider->transform());
-            if (s.body)
-                s.local = ShapeLocalPose(s, *s.body);
-            continue;
+    const bool look = attachmentsDirty || placementsPending || (checkHierarchy && !moved.empty());
+    if (look) {
+        auto visit = [&](ColliderSlot& s) {
+            if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
+                return;
+            if (!s.needsPlacing && NearestBody(s) == s.body) {
+                FillChain(s.chain, s.collider->transform());
+                if (s.body)
+                    s.local = ShapeLocalPose(s, *s.body);
+                return;
+            }
+            Unplace(s);
+            Place(s);
+        };
+        if (attachmentsDirty) {
+            for (auto& c : colliders)
+                visit(*c);
+        } else {
+            // Colliders on the list stay on it while they are placed (none joins it here).
+            SortMoved();
+            for (std::size_t i = 0; i < moved.size(); ++i)
+                if (checkHierarchy || moved[i]->needsPlacing)
+                    visit(*moved[i]);
         }
-        Unplace(s);
-        Place(s);
+        attachmentsDirty = false;
+        placementsPending = false;
     }
-    attachmentsDirty = false;
-    placementsPending = false;
     for (auto& b : bodies)
         if (b->shapeDirty)
             RebuildBody(*b);

@@ -32,7 +32,7 @@ void PhysicsWorld::Impl::WriteBack() {
                 t.SetRotation(Q(pose.getRotation()));
             b.lastPosition = t.position();
             b.lastRotation = t.rotation();
-            b.seen.Take(t);
+            b.poseStale = false; // the pose just written and read back
         }
         poses.endPosition = b.lastPosition;
         poses.endRotation = b.lastRotation;

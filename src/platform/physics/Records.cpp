@@ -27,6 +27,7 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     s.chain.reserve(kUsualDepth);
     s.seen.Reserve(kUsualDepth);
     c.slot_ = &s;
+    c.transform().AddWatcher(s);
     auto at = std::lower_bound(colliders.begin(), colliders.end(), s.serial,
                                [](const auto& p, std::uint32_t v) { return p->serial < v; });
     colliders.insert(at, std::move(slot));
@@ -34,6 +35,11 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     // added (shape sizes, the trigger flag) are the ones used.
     s.needsPlacing = true;
     placementsPending = true;
+    // Room on the list of moved colliders for every collider, so that a step's changes never
+    // grow it.
+    if (moved.capacity() < colliders.size())
+        moved.reserve(colliders.size() * 2);
+    QueueMoved(s);
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {
@@ -41,6 +47,9 @@ void PhysicsWorld::Impl::Remove(Collider& c) {
     if (!s)
         return;
     Unplace(*s);
+    c.transform().RemoveWatcher(*s);
+    if (s->queued)
+        std::erase(moved, s);
     c.slot_ = nullptr;
     std::erase_if(colliders, [s](const auto& p) { return p.get() == s; });
 }
@@ -62,10 +71,10 @@ void PhysicsWorld::Impl::Add(Rigidbody& rb) {
     b.body->setLinearVelocity(Bt(rb.pendingVelocity_));
     b.body->setAngularVelocity(Bt(rb.pendingAngularVelocity_));
     RefreshTag(b);
-    b.seen.Reserve(kUsualDepth);
     b.solids.reserve(4);
     b.triggers.reserve(4);
     rb.slot_ = &b;
+    rb.transform().AddWatcher(b);
     bodyByObject[&rb.gameObject()] = &b;
     bodies.push_back(std::move(slot));
     attachmentsDirty = true;
@@ -83,6 +92,7 @@ void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
         Unplace(*s);
     if (b->inWorld)
         world.removeRigidBody(b->body.get());
+    rb.transform().RemoveWatcher(*b);
     rb.slot_ = nullptr;
     bodyByObject.erase(&rb.gameObject());
     std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });

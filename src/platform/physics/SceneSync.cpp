@@ -6,34 +6,56 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform {
 
+void ColliderSlot::OnTransformStale(Transform&) {
+    world->QueueMoved(*this);
+}
+
+void PhysicsWorld::Impl::SortMoved() {
+    if (moved.size() > 1)
+        std::sort(moved.begin(), moved.end(),
+                  [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+}
+
 void PhysicsWorld::Impl::SyncFromScene() {
-    Flush(true);
+    // Colliders whose fields changed join the moved ones.
     for (auto& c : colliders) {
         ColliderSlot& s = *c;
+        if (!s.queued && !ShapeFields::Of(*s.collider).SameAs(s.seenFields))
+            QueueMoved(s);
+    }
+    Flush(true);
+    SortMoved();
+    // Only colliders on the list can have moved: the others' Transforms stayed fresh since they
+    // were last followed, so nothing above them changed. Each is followed in creation order.
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        ColliderSlot& s = *moved[i];
         // A collider whose fields and hierarchy are as they were when it was last brought
         // in line needs nothing. A body's own collider moves with its body: only the
         // scales of its hierarchy count for it.
         const Transform& ct = s.collider->transform();
         const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
-        // Static geometry, most of the colliders, asks its Transform whether its world values
-        // were worked out again since (one number) instead of walking its hierarchy.
         const bool holds =
             !s.body ? s.seen.WorldHolds(ct) : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
-        if (!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))
-            continue;
-        SyncCollider(s);
-        if (!s.needsPlacing) {
-            if (!s.body)
-                s.seen.TakeWorld(ct);
-            else
-                s.seen.Take(ct);
-            s.seenFields = ShapeFields::Of(*s.collider);
+        if (!(!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))) {
+            SyncCollider(s);
+            if (!s.needsPlacing) {
+                if (!s.body)
+                    s.seen.TakeWorld(ct);
+                else
+                    s.seen.Take(ct);
+                s.seenFields = ShapeFields::Of(*s.collider);
+            }
         }
+        // Fresh world values again, so that the next change is told.
+        (void)ct.worldVersion();
+        s.queued = false;
     }
+    moved.clear();
     for (auto& b : bodies)
         if (b->shapeDirty)
             RebuildBody(*b);
@@ -105,8 +127,8 @@ void PhysicsWorld::Impl::SyncBodies() {
         BodySlot& b = *bp;
         ApplyFields(b);
         const Transform& t = b.rb->transform();
-        // Unchanged local values up the hierarchy give the pose last read from it.
-        if (!b.kinematic && b.seen.PoseHolds(t))
+        // A Transform that has not gone stale since the pose was read still has that pose.
+        if (!b.kinematic && !b.poseStale)
             continue;
         const Vec3 p = t.position();
         const Quat q = t.rotation();
@@ -131,7 +153,7 @@ void PhysicsWorld::Impl::SyncBodies() {
                 b.lastRotation = q;
             }
         }
-        b.seen.Take(t);
+        b.poseStale = false; // its pose was just read
     }
 }
 

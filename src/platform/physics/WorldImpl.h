@@ -50,6 +50,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     std::vector<std::unique_ptr<ColliderSlot>> colliders; // by serial
     std::vector<std::unique_ptr<BodySlot>> bodies;        // in order of enabling
     std::unordered_map<const GameObject*, BodySlot*> bodyByObject;
+    // Colliders whose Transform changed (or that were placed) since the step last followed
+    // them, in no particular order; each once (ColliderSlot::queued).
+    std::vector<ColliderSlot*> moved;
     std::uint32_t nextSerial = 1;
     bool attachmentsDirty = false;
     bool placementsPending = false;
@@ -169,6 +172,14 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     // ---- following the scene (SceneSync.cpp) --------------------------------------------------
     void SyncFromScene();
+    // Puts a collider on the list of moved ones (once).
+    void QueueMoved(ColliderSlot& s) {
+        if (!s.queued) {
+            s.queued = true;
+            moved.push_back(&s);
+        }
+    }
+    void SortMoved();
     bool RefreshCollider(ColliderSlot& s);
     void SyncCollider(ColliderSlot& s);
     void SyncBodies();

@@ -82,8 +82,10 @@ struct ShapeFields {
     }
 };
 
-// The world's record of one enabled collider.
-struct ColliderSlot {
+// The world's record of one enabled collider. It watches its Transform: a change there (or
+// above it) puts the record on the world's list of moved colliders, which the next step goes
+// through; a record on no list has nothing to follow.
+struct ColliderSlot final : TransformWatcher {
     Collider* collider = nullptr;
     PhysicsWorld::Impl* world = nullptr;
     std::uint32_t serial = 0;
@@ -102,13 +104,18 @@ struct ColliderSlot {
     Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
     Quat seenLocalRotation{};
     bool needsPlacing = true;
+    bool queued = false; // on the world's list of moved colliders
     // The hierarchy and the shape fields as SyncFromScene last brought the slot in line with
     // them: while they hold, it has nothing to do for this collider.
     ChainSnapshot seen;
     ShapeFields seenFields;
+
+    void OnTransformStale(Transform&) override; // SceneSync.cpp
 };
 
-struct BodySlot {
+// The world's record of one enabled body. It watches its Transform, so the step knows whether
+// game code moved or turned the body's object since the world last read its pose.
+struct BodySlot final : TransformWatcher {
     Rigidbody* rb = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btSphereShape> placeholder; // shape while the body has no solid collider
@@ -123,7 +130,8 @@ struct BodySlot {
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
-    ChainSnapshot seen; // the hierarchy when lastPosition and lastRotation were read from it
+    // The Transform (or one above it) changed since lastPosition and lastRotation were read.
+    bool poseStale = true;
     bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
     bool boundsStale = false; // the step's integration moved it after its bounds were taken
     Vec3 moveTarget{};
@@ -133,6 +141,8 @@ struct BodySlot {
     bool kinematic = false, gravity = true, freezeY = false, freezeRotation = false;
     bool appliedOnce = false;
     PhysicsWorld::Impl* world = nullptr;
+
+    void OnTransformStale(Transform&) override { poseStale = true; }
 };
 
 // The body record behind a Rigidbody's slot.
