@@ -182,33 +182,28 @@ void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner,
 
 void PhysicsWorld::Impl::Dispatch() {
     // The pairs seen now become the previous ones before any game code runs, so that code
-    // may enable, disable, create or destroy colliders freely; events keep their own copies.
-    dispatching.clear();
-    dispatching.reserve(events.size());
-    for (const Event& e : events) {
-        dispatching.push_back(*e.pair);
-        dispatching.back().event = static_cast<int>(e.kind);
-    }
+    // may enable, disable, create or destroy colliders freely. The events point into both
+    // lists; the one that now holds the pairs of the step before is emptied only after the
+    // calls (nothing in the calls changes either list).
     previous.swap(current);
-    current.clear();
-    for (std::size_t i = 0; i < dispatching.size(); ++i) {
-        Pair& p = dispatching[i];
+    for (const Event& e : events) {
+        const Pair& p = *e.pair;
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();
         if (!a || !b)
             continue; // a side was destroyed: the pair is dropped
-        const auto kind = static_cast<EventKind>(p.event);
-        if (kind == EventKind::Collision) {
+        if (e.kind == EventKind::Collision) {
             DeliverCollision(*a, p.ownerA.Get(), *b, p.point, p.normalOnA);
             if (p.a.Get() && p.b.Get())
                 DeliverCollision(*b, p.ownerB.Get(), *a, p.point, -p.normalOnA);
         } else {
-            DeliverTrigger(kind, *a, p.ownerA.Get(), *b);
+            DeliverTrigger(e.kind, *a, p.ownerA.Get(), *b);
             if (p.a.Get() && p.b.Get())
-                DeliverTrigger(kind, *b, p.ownerB.Get(), *a);
+                DeliverTrigger(e.kind, *b, p.ownerB.Get(), *a);
         }
     }
-    dispatching.clear();
+    events.clear();
+    current.clear();
 }
 
 } // namespace Platform

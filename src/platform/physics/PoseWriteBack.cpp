@@ -25,8 +25,13 @@ void PhysicsWorld::Impl::WriteBack() {
         Rigidbody::StepPoses& poses = b.rb->stepPoses_;
         poses.startPosition = b.lastPosition;
         poses.startRotation = b.lastRotation;
+        // The pose of the body's object after the step, worked out once for the Transform and
+        // the body's triggers.
+        btTransform pose;
+        bool posed = false;
         if ((!b.kinematic || b.movedThisStep) && !SameTransform(body.getWorldTransform(), b.lastBody)) {
-            const btTransform pose = BodyObjectPose(b);
+            pose = BodyObjectPose(b);
+            posed = true;
             t.SetPosition(V(pose.getOrigin()));
             if (!b.freezeRotation || b.turnedThisStep)
                 t.SetRotation(Q(pose.getRotation()));
@@ -41,7 +46,7 @@ void PhysicsWorld::Impl::WriteBack() {
         b.boundsStale =
             !b.kinematic && (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
         if (!b.triggers.empty())
-            PlaceTriggers(b, BodyObjectPose(b));
+            PlaceTriggers(b, posed ? pose : BodyObjectPose(b));
     }
 }
 

@@ -39,6 +39,17 @@ void PhysicsWorld::Impl::SyncFromScene() {
         // scales of its hierarchy count for it.
         const Transform& ct = s.collider->transform();
         const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
+        const bool onChild = s.body && !onBodyObject && ct.parent() == &s.body->rb->transform();
+        // A collider on a direct child of its body's object, the usual place of a body's other
+        // colliders, mostly moved only with its body. While its fields and the scales above it
+        // hold, its shape and placement stand, and only its place on the body is looked at.
+        if (onChild && !s.needsPlacing && s.seen.ScalesHold(ct) &&
+            ShapeFields::Of(*s.collider).SameAs(s.seenFields)) {
+            FollowOnBody(s);
+            (void)ct.worldVersion();
+            s.queued = false;
+            continue;
+        }
         const bool holds =
             !s.body ? s.seen.WorldHolds(ct) : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
         if (!(!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))) {
@@ -87,29 +98,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
     if (RefreshCollider(s))
         return;
     if (s.body) {
-        if (&s.collider->gameObject() != &s.body->rb->gameObject()) {
-            const Transform& ct = s.collider->transform();
-            if (ct.parent() == &s.body->rb->transform()) {
-                const Vec3 lp = ct.localPosition(), ls = ct.localScale(),
-                           bs = s.body->rb->transform().localScale();
-                const Quat lr = ct.localRotation();
-                if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
-                    bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x &&
-                    lr.y == s.seenLocalRotation.y && lr.z == s.seenLocalRotation.z &&
-                    lr.w == s.seenLocalRotation.w)
-                    return;
-                s.seenLocalPosition = lp;
-                s.seenLocalScale = ls;
-                s.seenBodyScale = bs;
-                s.seenLocalRotation = lr;
-            }
-            const btTransform local = ShapeLocalPose(s, *s.body);
-            if (!SameTransform(local, s.local)) {
-                s.local = local;
-                if (!s.object)
-                    UnshapeBody(*s.body);
-            }
-        }
+        FollowOnBody(s);
         return;
     }
     if (s.needsPlacing)
@@ -119,6 +108,31 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
         return;
     s.object->setWorldTransform(pose);
     world.updateSingleAabb(s.object.get());
+}
+
+// A collider of a body (placed, with its fields applied) follows its place on the body.
+void PhysicsWorld::Impl::FollowOnBody(ColliderSlot& s) {
+    if (&s.collider->gameObject() == &s.body->rb->gameObject())
+        return;
+    const Transform& ct = s.collider->transform();
+    if (ct.parent() == &s.body->rb->transform()) {
+        const Vec3 lp = ct.localPosition(), ls = ct.localScale(), bs = s.body->rb->transform().localScale();
+        const Quat lr = ct.localRotation();
+        if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
+            bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x && lr.y == s.seenLocalRotation.y &&
+            lr.z == s.seenLocalRotation.z && lr.w == s.seenLocalRotation.w)
+            return;
+        s.seenLocalPosition = lp;
+        s.seenLocalScale = ls;
+        s.seenBodyScale = bs;
+        s.seenLocalRotation = lr;
+    }
+    const btTransform local = ShapeLocalPose(s, *s.body);
+    if (!SameTransform(local, s.local)) {
+        s.local = local;
+        if (!s.object)
+            UnshapeBody(*s.body);
+    }
 }
 
 // Bodies follow their fields, and their Transforms where game code moved them.

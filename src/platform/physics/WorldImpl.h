@@ -64,7 +64,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         Ref<GameObject> ownerA, ownerB; // bodies' objects, when they differ from the colliders'
         bool trigger = false;
         Vec3 point{}, normalOnA{};  // solid pairs: a contact and the normal towards a
-        int event = 0;              // while dispatching: the EventKind
         ColliderSlot* sa = nullptr; // valid only while collecting
         ColliderSlot* sb = nullptr;
     };
@@ -84,7 +83,6 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         const Pair* pair;
     };
     std::vector<Event> events;
-    std::vector<Pair> dispatching;
     btAlignedObjectArray<const btDbvtNode*> queryStack;
 
     Impl();
@@ -182,6 +180,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     void SortMoved();
     bool RefreshCollider(ColliderSlot& s);
     void SyncCollider(ColliderSlot& s);
+    void FollowOnBody(ColliderSlot& s);
     void SyncBodies();
     void ApplyGravity(BodySlot& b);
     void ApplyFields(BodySlot& b);
