@@ -20,6 +20,7 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     s.collider = &c;
     s.world = this;
     s.serial = c.serial_;
+    s.kind = c.kind();
     s.trigger = c.isTrigger;
     s.layer = c.gameObject().layer & (Layers::kCount - 1);
     // Room for a usual hierarchy now, while the object is being made, so that placing it at

@@ -16,16 +16,17 @@ void ColliderSlot::OnTransformStale(Transform&) {
 }
 
 void PhysicsWorld::Impl::SortMoved() {
-    if (moved.size() > 1)
+    if (!movedSorted)
         std::sort(moved.begin(), moved.end(),
                   [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+    movedSorted = true;
 }
 
 void PhysicsWorld::Impl::SyncFromScene() {
     // Colliders whose fields changed join the moved ones.
     for (auto& c : colliders) {
         ColliderSlot& s = *c;
-        if (!s.queued && !ShapeFields::Of(*s.collider).SameAs(s.seenFields))
+        if (!s.queued && !s.seenFields.HeldBy(*s.collider, s.kind))
             QueueMoved(s);
     }
     Flush(true);
@@ -43,8 +44,7 @@ void PhysicsWorld::Impl::SyncFromScene() {
         // A collider on a direct child of its body's object, the usual place of a body's other
         // colliders, mostly moved only with its body. While its fields and the scales above it
         // hold, its shape and placement stand, and only its place on the body is looked at.
-        if (onChild && !s.needsPlacing && s.seen.ScalesHold(ct) &&
-            ShapeFields::Of(*s.collider).SameAs(s.seenFields)) {
+        if (onChild && !s.needsPlacing && s.seen.ScalesHold(ct) && s.seenFields.HeldBy(*s.collider, s.kind)) {
             FollowOnBody(s);
             (void)ct.worldVersion();
             s.queued = false;
@@ -52,7 +52,7 @@ void PhysicsWorld::Impl::SyncFromScene() {
         }
         const bool holds =
             !s.body ? s.seen.WorldHolds(ct) : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
-        if (!(!s.needsPlacing && holds && ShapeFields::Of(*s.collider).SameAs(s.seenFields))) {
+        if (!(!s.needsPlacing && holds && s.seenFields.HeldBy(*s.collider, s.kind))) {
             SyncCollider(s);
             if (!s.needsPlacing) {
                 if (!s.body)
@@ -67,6 +67,7 @@ void PhysicsWorld::Impl::SyncFromScene() {
         s.queued = false;
     }
     moved.clear();
+    movedSorted = true;
     for (auto& b : bodies)
         if (b->shapeDirty)
             RebuildBody(*b);

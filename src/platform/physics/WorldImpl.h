@@ -53,6 +53,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // Colliders whose Transform changed (or that were placed) since the step last followed
     // them, in no particular order; each once (ColliderSlot::queued).
     std::vector<ColliderSlot*> moved;
+    bool movedSorted = true; // the list is in creation order
     std::uint32_t nextSerial = 1;
     bool attachmentsDirty = false;
     bool placementsPending = false;
@@ -174,6 +175,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     void QueueMoved(ColliderSlot& s) {
         if (!s.queued) {
             s.queued = true;
+            movedSorted = movedSorted && (moved.empty() || moved.back()->serial < s.serial);
             moved.push_back(&s);
         }
     }

@@ -75,6 +75,23 @@ struct ShapeFields {
         }
         return f;
     }
+    // Whether c's fields are these, for a collider of the given kind (its kind never changes),
+    // without copying them out first.
+    bool HeldBy(const Collider& c, Collider::Kind kind) const {
+        if (c.isTrigger != trigger || c.gameObject().layer != layer || !SameBits(c.center, center))
+            return false;
+        switch (kind) {
+        case Collider::Kind::Box:
+            return SameBits(static_cast<const BoxCollider&>(c).size, size);
+        case Collider::Kind::Sphere:
+            return SameBits(static_cast<const SphereCollider&>(c).radius, radius);
+        case Collider::Kind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            return SameBits(cap.radius, radius) && SameBits(cap.height, height) && cap.direction == direction;
+        }
+        }
+        return false;
+    }
     bool SameAs(const ShapeFields& o) const {
         return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
                SameBits(height, o.height) && direction == o.direction && layer == o.layer &&
@@ -89,6 +106,7 @@ struct ColliderSlot final : TransformWatcher {
     Collider* collider = nullptr;
     PhysicsWorld::Impl* world = nullptr;
     std::uint32_t serial = 0;
+    Collider::Kind kind = Collider::Kind::Box;
     bool trigger = false;
     int layer = 0;
     ShapeDims dims;
