@@ -61,33 +61,33 @@ struct Crowd {
         Scene& scene = engine.scene();
 
         GameObject* g = scene.CreateObject("Ground");
-        g->layer = ground;
+        g->SetLayer(ground);
         g->transform().SetPosition({0, -0.5f, 0});
-        g->AddComponent<BoxCollider>()->size = Vec3{120, 1, 120};
+        g->AddComponent<BoxCollider>()->SetSize(Vec3{120, 1, 120});
 
         // 20 buildings of 5 floors on a 5 x 4 grid, 20 units apart.
         for (int i = 0; i < kFloors; ++i) {
             const int b = i / 5, level = i % 5;
             GameObject* o = scene.CreateObject("Floor");
-            o->layer = floor;
+            o->SetLayer(floor);
             o->transform().SetPosition({-40.0f + 20.0f * static_cast<float>(b % 5),
                                         1.5f + 3.0f * static_cast<float>(level),
                                         -30.0f + 20.0f * static_cast<float>(b / 5)});
-            o->AddComponent<BoxCollider>()->size = Vec3{6, 3, 6};
+            o->AddComponent<BoxCollider>()->SetSize(Vec3{6, 3, 6});
         }
         for (int i = 0; i < kPickups; ++i) {
             GameObject* o = scene.CreateObject("Pickup");
-            o->layer = ammo;
+            o->SetLayer(ammo);
             o->transform().SetPosition(
                 {-45.0f + 2.3f * static_cast<float>(i), 0.5f, 10.0f - 0.5f * static_cast<float>(i % 7)});
             auto* c = o->AddComponent<SphereCollider>();
-            c->radius = 0.5f;
-            c->isTrigger = true;
+            c->SetRadius(0.5f);
+            c->SetIsTrigger(true);
         }
         // Characters in a 16 x 10 block between the buildings, each walking its own circle.
         for (int i = 0; i < kCharacters; ++i) {
             GameObject* o = scene.CreateObject("Character");
-            o->layer = ragdoll;
+            o->SetLayer(ragdoll);
             o->transform().SetPosition({-45.0f + 6.0f * static_cast<float>(i % 16), 0.0f,
                                         -40.0f + 8.0f * static_cast<float>(i / 16)});
             auto* rb = o->AddComponent<Rigidbody>();
@@ -95,27 +95,27 @@ struct Crowd {
             rb->freezePositionY = true;
             rb->freezeRotation = true;
             auto* capsule = o->AddComponent<CapsuleCollider>();
-            capsule->radius = 0.4f;
-            capsule->height = 1.8f;
-            capsule->center = {0, 0.9f, 0};
+            capsule->SetRadius(0.4f);
+            capsule->SetHeight(1.8f);
+            capsule->SetCenter({0, 0.9f, 0});
             GameObject* t = scene.CreateObject("Trigger", &o->transform());
-            t->layer = trigger;
+            t->SetLayer(trigger);
             auto* sphere = t->AddComponent<SphereCollider>();
-            sphere->isTrigger = true;
-            sphere->radius = 0.6f;
-            sphere->center = {0, 0.9f, 0};
+            sphere->SetIsTrigger(true);
+            sphere->SetRadius(0.6f);
+            sphere->SetCenter({0, 0.9f, 0});
             walkers.push_back(rb);
             phase.push_back(0.37f * static_cast<float>(i));
         }
         for (int i = 0; i < kBullets; ++i) {
             GameObject* o = scene.CreateObject("Bullet");
-            o->layer = bullet;
+            o->SetLayer(bullet);
             o->transform().SetPosition({-40.0f + 4.0f * static_cast<float>(i), 4.0f, -20.0f});
             auto* rb = o->AddComponent<Rigidbody>();
             rb->useGravity = false;
             auto* c = o->AddComponent<SphereCollider>();
-            c->radius = 0.25f;
-            c->isTrigger = true;
+            c->SetRadius(0.25f);
+            c->SetIsTrigger(true);
             bullets.push_back(rb);
         }
         for (int i = 0; i < 10; ++i)

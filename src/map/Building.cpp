@@ -56,8 +56,9 @@ float Building::FootprintRadius() const {
             continue;
         const Platform::Transform& t = floor->transform();
         const Platform::Vec3 s = t.lossyScale();
-        const float halfX = 0.5f * std::fabs(box->size.x * s.x), halfZ = 0.5f * std::fabs(box->size.z * s.z);
-        const Platform::Vec3 centre = t.TransformPoint(box->center);
+        const float halfX = 0.5f * std::fabs(box->size().x * s.x),
+                    halfZ = 0.5f * std::fabs(box->size().z * s.z);
+        const Platform::Vec3 centre = t.TransformPoint(box->center());
         const float offset = std::hypot(centre.x - axis.x, centre.z - axis.z);
         radius = std::max(radius, offset + std::hypot(halfX, halfZ));
     }

@@ -87,7 +87,7 @@ Platform::Vec3 FollowerRagdoll::ClearOfBuilding(Platform::Vec3 target, Platform:
     float radius = kDefaultRadius;
     if (const auto* capsule = gameObject().GetComponent<Platform::CapsuleCollider>()) {
         const Platform::Vec3 s = transform().lossyScale();
-        radius = capsule->radius * std::max(std::fabs(s.x), std::fabs(s.z));
+        radius = capsule->radius() * std::max(std::fabs(s.x), std::fabs(s.z));
     }
     const float clear = footprintRadius_ + radius + kBuildingSlack;
     const Platform::Vec3 c = roof_->transform().position();

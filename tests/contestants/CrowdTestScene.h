@@ -84,7 +84,7 @@ public:
         auto* ammo = o->AddComponent<PaintAmmo>();
         ammo->meshRenderer = o->AddComponent<MeshRenderer>();
         auto* trigger = o->AddComponent<SphereCollider>();
-        trigger->isTrigger = true;
+        trigger->SetIsTrigger(true);
         ammo->ammoCollider = trigger;
         ammo->Prepare(index, ColorsOf(index).ammoColor);
         return ammo;

@@ -30,8 +30,8 @@ public:
         rb->useGravity = false;
         rb->freezeRotation = true;
         auto* trigger = bulletTemplate->AddComponent<SphereCollider>();
-        trigger->isTrigger = true;
-        trigger->radius = 0.2f;
+        trigger->SetIsTrigger(true);
+        trigger->SetRadius(0.2f);
         auto* bullet = bulletTemplate->AddComponent<PaintBullet>();
         bullet->meshRenderer = body;
         bullet->rb = rb;

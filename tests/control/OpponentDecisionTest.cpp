@@ -266,9 +266,9 @@ TEST_F(OpponentDecisions, SearchesConsiderOnlyTheTwentyCollidersTheQueryReports)
         // Colliders on the Building layer without a building, then a building that always passes.
         for (int i = 0; i < c.before; ++i) {
             GameObject* o = scene.engine.scene().CreateObject("NotABuilding");
-            o->layer = Layers::NameToLayer("Building");
+            o->SetLayer(Layers::NameToLayer("Building"));
             o->transform().SetPosition({-5, 0, 0.2f * static_cast<float>(i)});
-            o->AddComponent<SphereCollider>()->isTrigger = true;
+            o->AddComponent<SphereCollider>()->SetIsTrigger(true);
         }
         Building* b = scene.AddAttackableBuilding({10, 0, 0}, 3, 6);
         Build();

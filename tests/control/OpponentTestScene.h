@@ -142,21 +142,21 @@ public:
     Opponent* AddOpponent(Vec3 at = {}, int followers = 0) {
         opponent = AddContestant<Opponent, OpponentRagdoll>(1, followers, at);
         leader = static_cast<OpponentRagdoll*>(opponent->leaderRagdoll.Get());
-        leader->gameObject().layer = Layers::NameToLayer("Ragdoll");
+        leader->gameObject().SetLayer(Layers::NameToLayer("Ragdoll"));
         body = leader->gameObject().AddComponent<Rigidbody>();
         body->useGravity = false;
         body->freezePositionY = true;
         body->freezeRotation = true;
         auto* capsule = leader->gameObject().AddComponent<CapsuleCollider>();
-        capsule->center = {0, 0.65f, 0};
-        capsule->radius = 0.28f;
-        capsule->height = 1.3f;
+        capsule->SetCenter({0, 0.65f, 0});
+        capsule->SetRadius(0.28f);
+        capsule->SetHeight(1.3f);
         GameObject* trigger = engine.scene().CreateObject("Trigger", &leader->transform());
-        trigger->layer = Layers::NameToLayer("RagdollTrigger");
+        trigger->SetLayer(Layers::NameToLayer("RagdollTrigger"));
         auto* sphere = trigger->AddComponent<SphereCollider>();
-        sphere->isTrigger = true;
-        sphere->center = {0, 0.65f, 0};
-        sphere->radius = 0.6f;
+        sphere->SetIsTrigger(true);
+        sphere->SetCenter({0, 0.65f, 0});
+        sphere->SetRadius(0.6f);
         controller = leader->gameObject().AddComponent<OpponentRagdollController>();
         controller->rb = body;
         controller->moveSpeed = 5;
@@ -180,9 +180,9 @@ public:
     // layer, initialised (floors stacked, neutral characters on the roof).
     Building* AddAttackableBuilding(Vec3 at, int floors = 3, float range = 6) {
         BuildingParts parts = AddBuilding(floors, 2, 0, at);
-        parts.building->gameObject().layer = Layers::NameToLayer("Building");
+        parts.building->gameObject().SetLayer(Layers::NameToLayer("Building"));
         parts.building->shootingRange = range;
-        parts.building->shootingAreaCollider->radius = range;
+        parts.building->shootingAreaCollider->SetRadius(range);
         parts.building->Initialize();
         return parts.building;
     }
@@ -190,7 +190,7 @@ public:
     // A pickup on the Ammo layer.
     PaintAmmo* AmmoAt(int index, Vec3 at) {
         PaintAmmo* a = Pickup(index, at);
-        a->gameObject().layer = Layers::NameToLayer("Ammo");
+        a->gameObject().SetLayer(Layers::NameToLayer("Ammo"));
         return a;
     }
 

@@ -63,7 +63,7 @@ Floor* MapScene::AddFloor(const char* name, Transform* parent) {
     GameObject* o = scene.CreateObject(name, parent);
     auto* renderer = o->AddComponent<MeshRenderer>();
     auto* box = o->AddComponent<BoxCollider>();
-    box->size = Vec3{5, 2, 5};
+    box->SetSize(Vec3{5, 2, 5});
     GameObject* scaleParent = scene.CreateObject("ScaleParent", &o->transform());
     scaleParent->transform().SetLocalPosition({0, 1, 0});
     auto* floor = o->AddComponent<Floor>();
@@ -92,7 +92,7 @@ BuildingParts MapScene::AddBuilding(int floorCount, float offset, float angle, V
     parts.creator->angleBetweenFloors = angle;
     parts.ragdollCreator = o->AddComponent<RagdollCreator>();
     auto* area = o->AddComponent<SphereCollider>();
-    area->isTrigger = true;
+    area->SetIsTrigger(true);
     parts.building = o->AddComponent<Building>();
     parts.building->groundFloor = parts.ground;
     parts.building->topFloor = parts.top;

@@ -82,19 +82,19 @@ struct SeeThroughScene {
     // Floors at heights 0, 3, 6, ... (boxes 2 units high), all on the searched layer.
     Building* AddBuilding(Vec3 at, int floors = 2) {
         BuildingParts parts = map.AddBuilding(floors, 3, 0, at);
-        parts.ground->gameObject().layer = 1;
-        parts.top->gameObject().layer = 1;
+        parts.ground->gameObject().SetLayer(1);
+        parts.top->gameObject().SetLayer(1);
         parts.building->Initialize();
         for (const auto& f : parts.building->Floors())
-            f->gameObject().layer = 1;
+            f->gameObject().SetLayer(1);
         return parts.building;
     }
     // A box on the searched layer that carries no floor.
     GameObject* AddWall(Vec3 at) {
         GameObject* o = map.engine.scene().CreateObject("Wall");
-        o->layer = 1;
+        o->SetLayer(1);
         o->transform().SetPosition(at);
-        o->AddComponent<BoxCollider>()->size = Vec3{4, 4, 0.2f};
+        o->AddComponent<BoxCollider>()->SetSize(Vec3{4, 4, 0.2f});
         return o;
     }
     std::size_t Listed() const { return seeThrough->FadedBuildings().size(); }
@@ -160,7 +160,7 @@ TEST(SeeThrough, TheRayRunsItsFullLengthPastThePlayerAndNoFurther) {
     Building* tooFar = s.AddBuilding({0, 0, 10});    // 25 units away
     Building* offLayer = s.AddBuilding({0, 0, -10}); // in the way, but on a layer not searched
     for (const auto& f : offLayer->Floors())
-        f->gameObject().layer = 0;
+        f->gameObject().SetLayer(0);
     s.map.Step();
     EXPECT_TRUE(behind->IsFaded());
     EXPECT_FALSE(tooFar->IsFaded());

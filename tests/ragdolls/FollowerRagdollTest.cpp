@@ -33,7 +33,7 @@ struct Jump {
     GameObject* Box(const char* name, Vec3 centre, Vec3 size) {
         GameObject* o = scene.engine.scene().CreateObject(name);
         o->transform().SetPosition(centre);
-        o->AddComponent<BoxCollider>()->size = size;
+        o->AddComponent<BoxCollider>()->SetSize(size);
         return o;
     }
     FollowerRagdoll* Neutral(Vec3 at) {
@@ -44,9 +44,9 @@ struct Jump {
         rb->freezePositionY = true;
         rb->freezeRotation = true;
         auto* capsule = o.AddComponent<CapsuleCollider>();
-        capsule->center = {0, 0.65f, 0};
-        capsule->radius = 0.28f;
-        capsule->height = 1.3f;
+        capsule->SetCenter({0, 0.65f, 0});
+        capsule->SetRadius(0.28f);
+        capsule->SetHeight(1.3f);
         f->rb = rb;
         f->followerRagdollController = o.AddComponent<FollowerRagdollController>();
         f->followerRagdollController->rb = rb;
@@ -190,8 +190,8 @@ TEST(FollowerLaunch, ACharacterReleasedFromARoofReachesTheCrowdWhereverItStands)
             const Vec3 middle{0, 0, -0.5f}; // the leader and its one follower
             BuildingParts b = fx.scene.AddBuilding(roof.floors, 2, 10, middle + Vec3{-distance, 0, 0});
             for (Floor* f : {b.ground, b.top})
-                f->gameObject().GetComponent<BoxCollider>()->center = {0, 1,
-                                                                       0}; // floors stand on their origin
+                f->gameObject().GetComponent<BoxCollider>()->SetCenter(
+                    {0, 1, 0}); // floors stand on their origin
             b.building->Initialize();
             fx.scene.Step(1);
             ASSERT_TRUE(fx.c->GetMiddlePosition() == middle);

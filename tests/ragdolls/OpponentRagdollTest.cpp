@@ -100,12 +100,12 @@ TEST_F(OpponentLeader, BumpingIntoTheBorderReportsItsFacingOtherWallsNothing) {
         // slightly tilted so the report is not the way the leader came.
         GameObject* wall = s.engine.scene().CreateObject("Wall");
         wall->tag = c.tag;
-        wall->layer = Layers::NameToLayer("MapBorder");
+        wall->SetLayer(Layers::NameToLayer("MapBorder"));
         wall->transform().SetPosition({3, 0, 0});
         wall->transform().SetRotation(Quat::LookRotation({-1, 0, 0.2f}));
         auto* box = wall->AddComponent<BoxCollider>();
-        box->size = {20, 3, 1};
-        box->center = {0, 1.5f, 0};
+        box->SetSize({20, 3, 1});
+        box->SetCenter({0, 1.5f, 0});
         s.Step(1);
         s.motor->rotateJoystickDurationMin = s.motor->rotateJoystickDurationMax = 0.02f;
         s.motor->holdJoystickStillMin = s.motor->holdJoystickStillMax = 100;

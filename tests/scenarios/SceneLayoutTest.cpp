@@ -56,8 +56,8 @@ struct Area {
 Area WorldSphere(const Platform::SphereCollider& s) {
     const Platform::Transform& t = s.gameObject().transform();
     const Vec3 scale = t.lossyScale();
-    return {t.TransformPoint(s.center),
-            s.radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)})};
+    return {t.TransformPoint(s.center()),
+            s.radius() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)})};
 }
 
 class SceneLayout : public ::testing::TestWithParam<const char*> {};
@@ -74,7 +74,7 @@ TEST_P(SceneLayout, NoLeaderCanStandInTwoShootingAreasAtOnce) {
             std::vector<Platform::SphereCollider*> spheres;
             c->leaderRagdoll->gameObject().GetComponentsInChildren(spheres, true);
             for (const auto* sphere : spheres)
-                if (sphere->isTrigger)
+                if (sphere->isTrigger())
                     leader = std::max(leader, WorldSphere(*sphere).radius);
         }
     ASSERT_GT(leader, 0.0f);

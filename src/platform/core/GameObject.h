@@ -27,7 +27,13 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    // The layer (0..31) the object's colliders sit on; a change is told to the watchers of its
+    // Transform (see TransformWatcher).
+    int layer() const { return layer_; }
+    void SetLayer(int layer) {
+        layer_ = layer;
+        transform_.TellWatchers();
+    }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -112,6 +118,7 @@ private:
     void OnHierarchyActiveChanged();
 
     Scene* scene_;
+    int layer_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

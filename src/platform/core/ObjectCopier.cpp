@@ -26,7 +26,7 @@ GameObject* CopyNode(Scene& scene, const GameObject& source, Transform* parent, 
     GameObject* copy = scene.CreateObject(source.name, parent);
     map.map[&source] = copy;
     copy->tag = source.tag;
-    copy->layer = source.layer;
+    copy->SetLayer(source.layer());
     const Transform& st = source.transform();
     copy->transform().SetLocalPosition(st.localPosition());
     copy->transform().SetLocalRotation(st.localRotation());

@@ -782,7 +782,7 @@ struct SceneLoader::Impl : ReadContext {
             dormant ? scene.CreatePrototype(node.name, parent) : scene.CreateObject(node.name, parent);
         node.created = o;
         o->tag = node.tag;
-        o->layer = node.layer;
+        o->SetLayer(node.layer);
         o->transform().SetLocalPosition(node.position);
         o->transform().SetLocalRotation(node.rotation);
         o->transform().SetLocalScale(node.scale);

@@ -31,8 +31,7 @@ void Transform::RefreshWorld() const {
 
 void Transform::InvalidateSubtree() {
     worldStale_ = true;
-    for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_)
-        w->OnTransformStale(*this);
+    TellWatchers();
     for (Transform* c : children_)
         if (!c->worldStale_)
             c->InvalidateSubtree();

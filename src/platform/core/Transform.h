@@ -17,11 +17,12 @@ namespace Platform {
 class GameObject;
 class Transform;
 
-// Told when a watched Transform's world values go stale: it, or one above it, was changed or moved
-// to another parent. Called from inside the call that made the change, at most once until the
-// world values are read again (a read makes them fresh), so a watcher that wants every change
-// reads the Transform once it has dealt with one. The call must neither read the Transform nor
-// add or remove watchers. Several watchers may watch one Transform.
+// Told when a watched Transform's world values go stale (it, or one above it, was changed or
+// moved to another parent) and when its object's layer changes. Called from inside the call that
+// made the change; for world values at most once until they are read again (a read makes them
+// fresh), so a watcher that wants every change reads the Transform once it has dealt with one.
+// The call must neither read the Transform nor add or remove watchers. Several watchers may
+// watch one Transform.
 class TransformWatcher {
 public:
     virtual void OnTransformStale(Transform& t) = 0;
@@ -75,6 +76,12 @@ public:
     // removed before it or this Transform goes away; adding one twice adds it once.
     void AddWatcher(TransformWatcher& w);
     void RemoveWatcher(TransformWatcher& w);
+    // Tells the watchers now, whether or not the world values are stale (a change they follow
+    // that is not one of the world values, such as the object's layer).
+    void TellWatchers() {
+        for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_)
+            w->OnTransformStale(*this);
+    }
 
     Vec3 position() const { return World().position; }
     Quat rotation() const { return World().rotation; }

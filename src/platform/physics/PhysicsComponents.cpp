@@ -16,12 +16,27 @@ constexpr double kMinMass = 0.0001;
 constexpr double kMaxMass = 1e6;
 } // namespace
 
+namespace PhysicsDetail {
+// Where the colliders' fields live, for their scene data declarations (the setters are for game
+// code; loading and copying fill the fields in before a collider is placed).
+struct ColliderFields {
+    template <class C> static constexpr bool C::*Trigger() { return &C::isTrigger_; }
+    template <class C> static constexpr Vec3 C::*Center() { return &C::center_; }
+    static constexpr Vec3 BoxCollider::*BoxSize() { return &BoxCollider::size_; }
+    static constexpr float SphereCollider::*SphereRadius() { return &SphereCollider::radius_; }
+    static constexpr float CapsuleCollider::*CapsuleRadius() { return &CapsuleCollider::radius_; }
+    static constexpr float CapsuleCollider::*CapsuleHeight() { return &CapsuleCollider::height_; }
+    static constexpr int CapsuleCollider::*CapsuleDirection() { return &CapsuleCollider::direction_; }
+};
+} // namespace PhysicsDetail
+
 } // namespace Platform
 
 using Platform::BoxCollider;
 using Platform::CapsuleCollider;
 using Platform::Rigidbody;
 using Platform::SphereCollider;
+using Platform::PhysicsDetail::ColliderFields;
 
 TT_COMPONENT(Platform::Rigidbody) {
     type.Field("mass", &Rigidbody::mass, Platform::kMinMass, Platform::kMaxMass);
@@ -34,23 +49,23 @@ TT_COMPONENT(Platform::Rigidbody) {
 }
 
 TT_COMPONENT(Platform::BoxCollider) {
-    type.Field("isTrigger", static_cast<bool BoxCollider::*>(&BoxCollider::isTrigger));
-    type.Field("center", static_cast<Platform::Vec3 BoxCollider::*>(&BoxCollider::center));
-    type.Field("size", &BoxCollider::size, Platform::kMinSize, Platform::kMaxSize);
+    type.Field("isTrigger", ColliderFields::Trigger<BoxCollider>());
+    type.Field("center", ColliderFields::Center<BoxCollider>());
+    type.Field("size", ColliderFields::BoxSize(), Platform::kMinSize, Platform::kMaxSize);
 }
 
 TT_COMPONENT(Platform::SphereCollider) {
-    type.Field("isTrigger", static_cast<bool SphereCollider::*>(&SphereCollider::isTrigger));
-    type.Field("center", static_cast<Platform::Vec3 SphereCollider::*>(&SphereCollider::center));
-    type.Field("radius", &SphereCollider::radius, Platform::kMinSize, Platform::kMaxSize);
+    type.Field("isTrigger", ColliderFields::Trigger<SphereCollider>());
+    type.Field("center", ColliderFields::Center<SphereCollider>());
+    type.Field("radius", ColliderFields::SphereRadius(), Platform::kMinSize, Platform::kMaxSize);
 }
 
 TT_COMPONENT(Platform::CapsuleCollider) {
-    type.Field("isTrigger", static_cast<bool CapsuleCollider::*>(&CapsuleCollider::isTrigger));
-    type.Field("center", static_cast<Platform::Vec3 CapsuleCollider::*>(&CapsuleCollider::center));
-    type.Field("radius", &CapsuleCollider::radius, Platform::kMinSize, Platform::kMaxSize);
-    type.Field("height", &CapsuleCollider::height, Platform::kMinSize, Platform::kMaxSize);
-    type.Field("direction", &CapsuleCollider::direction, 0, 2);
+    type.Field("isTrigger", ColliderFields::Trigger<CapsuleCollider>());
+    type.Field("center", ColliderFields::Center<CapsuleCollider>());
+    type.Field("radius", ColliderFields::CapsuleRadius(), Platform::kMinSize, Platform::kMaxSize);
+    type.Field("height", ColliderFields::CapsuleHeight(), Platform::kMinSize, Platform::kMaxSize);
+    type.Field("direction", ColliderFields::CapsuleDirection(), 0, 2);
 }
 
 namespace Platform {

@@ -47,9 +47,9 @@ void PhysicsWorld::Impl::Place(ColliderSlot& s) {
     s.seen.Forget();
     QueueMoved(s); // followed in full at the next step
     s.needsPlacing = false;
-    s.trigger = s.collider->isTrigger;
-    s.layer = s.collider->gameObject().layer & (Layers::kCount - 1);
-    s.center = s.collider->center;
+    s.trigger = s.collider->isTrigger();
+    s.layer = s.collider->gameObject().layer() & (Layers::kCount - 1);
+    s.center = s.collider->center();
     s.body = NearestBody(s);
     s.dims = DimsOf(*s.collider, s.collider->transform().lossyScale());
     s.shape = MakeShape(s.dims);

@@ -21,8 +21,8 @@ void PhysicsWorld::Impl::Add(Collider& c) {
     s.world = this;
     s.serial = c.serial_;
     s.kind = c.kind();
-    s.trigger = c.isTrigger;
-    s.layer = c.gameObject().layer & (Layers::kCount - 1);
+    s.trigger = c.isTrigger();
+    s.layer = c.gameObject().layer() & (Layers::kCount - 1);
     // Room for a usual hierarchy now, while the object is being made, so that placing it at
     // the next step allocates nothing.
     s.chain.reserve(kUsualDepth);
@@ -105,6 +105,11 @@ void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
 Rigidbody* Collider::attachedRigidbody() const {
     auto* s = static_cast<const ColliderSlot*>(slot_);
     return s && s->body ? s->body->rb : nullptr;
+}
+
+void Collider::Changed() {
+    if (auto* s = static_cast<ColliderSlot*>(slot_))
+        s->world->QueueMoved(*s);
 }
 
 void Collider::OnEnable() {

@@ -1,8 +1,8 @@
 // The first part of a step: colliders and bodies follow the scene. Static colliders and
 // kinematic bodies follow their Transforms, dynamic bodies follow them where game code moved
 // them, and changed fields (shape sizes, trigger flag, layer, mass, freezes) are applied.
-// Records whose hierarchy and fields hold bit for bit since they were last seen are passed
-// over without reading their world values.
+// Colliders and bodies watch their Transforms and are told of field and layer changes, so a
+// step looks only at those that were told of something since it last followed them.
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
 
@@ -23,16 +23,11 @@ void PhysicsWorld::Impl::SortMoved() {
 }
 
 void PhysicsWorld::Impl::SyncFromScene() {
-    // Colliders whose fields changed join the moved ones.
-    for (auto& c : colliders) {
-        ColliderSlot& s = *c;
-        if (!s.queued && !s.seenFields.HeldBy(*s.collider, s.kind))
-            QueueMoved(s);
-    }
     Flush(true);
     SortMoved();
-    // Only colliders on the list can have moved: the others' Transforms stayed fresh since they
-    // were last followed, so nothing above them changed. Each is followed in creation order.
+    // Only colliders on the list can have moved or changed: the others' Transforms stayed fresh
+    // since they were last followed (nothing above them changed), and their fields and layers
+    // were not set (the setters put a collider on the list). Each is followed in creation order.
     for (std::size_t i = 0; i < moved.size(); ++i) {
         ColliderSlot& s = *moved[i];
         // A collider whose fields and hierarchy are as they were when it was last brought
@@ -77,14 +72,15 @@ void PhysicsWorld::Impl::SyncFromScene() {
 // A collider whose fields, layer or scale changed is placed again; true when it was.
 bool PhysicsWorld::Impl::RefreshCollider(ColliderSlot& s) {
     Collider& c = *s.collider;
-    const int layer = c.gameObject().layer & (Layers::kCount - 1);
-    if (c.isTrigger != s.trigger || layer != s.layer || !(DimsOf(c, c.transform().lossyScale()) == s.dims)) {
+    const int layer = c.gameObject().layer() & (Layers::kCount - 1);
+    if (c.isTrigger() != s.trigger || layer != s.layer ||
+        !(DimsOf(c, c.transform().lossyScale()) == s.dims)) {
         Unplace(s);
         Place(s);
         return true;
     }
-    if (!c.center.Identical(s.center)) {
-        s.center = c.center;
+    if (!c.center().Identical(s.center)) {
+        s.center = c.center();
         if (s.body) {
             s.local = ShapeLocalPose(s, *s.body);
             if (!s.object)

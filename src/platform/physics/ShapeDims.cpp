@@ -24,25 +24,25 @@ ShapeDims DimsOf(const Collider& c, Vec3 scale) {
     const Vec3 s{AbsOr(scale.x, 1), AbsOr(scale.y, 1), AbsOr(scale.z, 1)};
     switch (d.kind) {
     case Collider::Kind::Box: {
-        const Vec3 size = static_cast<const BoxCollider&>(c).size;
+        const Vec3 size = static_cast<const BoxCollider&>(c).size();
         d.half = {std::max(kMinExtent, AbsOr(size.x, 1) * s.x * 0.5f),
                   std::max(kMinExtent, AbsOr(size.y, 1) * s.y * 0.5f),
                   std::max(kMinExtent, AbsOr(size.z, 1) * s.z * 0.5f)};
         break;
     }
     case Collider::Kind::Sphere: {
-        const float r = AbsOr(static_cast<const SphereCollider&>(c).radius, 0.5f);
+        const float r = AbsOr(static_cast<const SphereCollider&>(c).radius(), 0.5f);
         d.radius = std::max(kMinExtent, r * std::max({s.x, s.y, s.z}));
         break;
     }
     case Collider::Kind::Capsule: {
         const auto& cap = static_cast<const CapsuleCollider&>(c);
-        d.axis = cap.direction < 0 || cap.direction > 2 ? 1 : cap.direction;
+        d.axis = cap.direction() < 0 || cap.direction() > 2 ? 1 : cap.direction();
         const float along = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
         const float across =
             d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
-        d.radius = std::max(kMinExtent, AbsOr(cap.radius, 0.5f) * across);
-        const float height = AbsOr(cap.height, 2.0f) * along;
+        d.radius = std::max(kMinExtent, AbsOr(cap.radius(), 0.5f) * across);
+        const float height = AbsOr(cap.height(), 2.0f) * along;
         d.halfSegment = std::max(0.0f, height * 0.5f - d.radius);
         break;
     }

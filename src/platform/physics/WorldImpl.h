@@ -116,7 +116,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     static btTransform ShapeWorldPose(const ColliderSlot& s) {
         const Transform& t = s.collider->transform();
         btTransform x = ObjectPose(t);
-        x.setOrigin(Bt(t.TransformPoint(s.collider->center)));
+        x.setOrigin(Bt(t.TransformPoint(s.collider->center())));
         return x;
     }
     // The shape's pose in the frame of the body's object (scale of the body's object applied to
@@ -128,12 +128,12 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
             // The body's own collider: its centre, scaled, and no turn at all (which keeps the
             // poses composed with it cheap).
             btTransform x = btTransform::getIdentity();
-            x.setOrigin(Bt(Vec3::Scale(bt.lossyScale(), s.collider->center)));
+            x.setOrigin(Bt(Vec3::Scale(bt.lossyScale(), s.collider->center())));
             return x;
         }
         const Quat inv = bt.rotation().Inverse();
         btTransform x;
-        x.setOrigin(Bt(inv * (ct.TransformPoint(s.collider->center) - bt.position())));
+        x.setOrigin(Bt(inv * (ct.TransformPoint(s.collider->center()) - bt.position())));
         x.setRotation(Bt(inv * ct.rotation()));
         return x;
     }

@@ -55,21 +55,21 @@ struct ShapeFields {
     bool trigger = false;
     static ShapeFields Of(const Collider& c) {
         ShapeFields f;
-        f.center = c.center;
-        f.trigger = c.isTrigger;
-        f.layer = c.gameObject().layer;
+        f.center = c.center();
+        f.trigger = c.isTrigger();
+        f.layer = c.gameObject().layer();
         switch (c.kind()) {
         case Collider::Kind::Box:
-            f.size = static_cast<const BoxCollider&>(c).size;
+            f.size = static_cast<const BoxCollider&>(c).size();
             break;
         case Collider::Kind::Sphere:
-            f.radius = static_cast<const SphereCollider&>(c).radius;
+            f.radius = static_cast<const SphereCollider&>(c).radius();
             break;
         case Collider::Kind::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            f.radius = cap.radius;
-            f.height = cap.height;
-            f.direction = cap.direction;
+            f.radius = cap.radius();
+            f.height = cap.height();
+            f.direction = cap.direction();
             break;
         }
         }
@@ -78,16 +78,17 @@ struct ShapeFields {
     // Whether c's fields are these, for a collider of the given kind (its kind never changes),
     // without copying them out first.
     bool HeldBy(const Collider& c, Collider::Kind kind) const {
-        if (c.isTrigger != trigger || c.gameObject().layer != layer || !SameBits(c.center, center))
+        if (c.isTrigger() != trigger || c.gameObject().layer() != layer || !SameBits(c.center(), center))
             return false;
         switch (kind) {
         case Collider::Kind::Box:
-            return SameBits(static_cast<const BoxCollider&>(c).size, size);
+            return SameBits(static_cast<const BoxCollider&>(c).size(), size);
         case Collider::Kind::Sphere:
-            return SameBits(static_cast<const SphereCollider&>(c).radius, radius);
+            return SameBits(static_cast<const SphereCollider&>(c).radius(), radius);
         case Collider::Kind::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            return SameBits(cap.radius, radius) && SameBits(cap.height, height) && cap.direction == direction;
+            return SameBits(cap.radius(), radius) && SameBits(cap.height(), height) &&
+                   cap.direction() == direction;
         }
         }
         return false;

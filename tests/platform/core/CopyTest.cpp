@@ -17,7 +17,7 @@ TEST(CoreCopy, ReferencesInsideTheTreePointAtTheCopyAndOutsideOnesStay) {
     GameObject* root = engine.scene().CreateObject("root");
     GameObject* child = engine.scene().CreateObject("child", &root->transform());
     root->tag = "Floor";
-    root->layer = 3;
+    root->SetLayer(3);
     child->transform().SetLocalPosition({0, 2, 0});
     auto* rr = root->AddComponent<Recorder>();
     auto* cr = child->AddComponent<Recorder>();
@@ -41,7 +41,7 @@ TEST(CoreCopy, ReferencesInsideTheTreePointAtTheCopyAndOutsideOnesStay) {
     EXPECT_EQ(copyRoot->label, "root");
     EXPECT_FALSE(copyRoot->onUpdate);
     EXPECT_EQ(copy->tag, "Floor");
-    EXPECT_EQ(copy->layer, 3);
+    EXPECT_EQ(copy->layer(), 3);
     EXPECT_FALSE(copyChild->activeSelf());
     EXPECT_TRUE(copy->transform().position() == Vec3(5, 0, 0));
     EXPECT_TRUE(copyChild->transform().position() == Vec3(5, 2, 0));

@@ -68,7 +68,7 @@ TEST_F(SceneData, LoadsObjectsTemplatesReferencesAndOverrides) {
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.025f);
     GameObject* a = engine.scene().Find("A");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->layer, 2);
+    EXPECT_EQ(a->layer(), 2);
     EXPECT_TRUE(a->transform().position() == Vec3(1, 2, 3));
     auto* ar = a->GetComponent<Recorder>();
     EXPECT_EQ(ar->counter, 3);

@@ -225,9 +225,9 @@ TEST_F(PhysicsMoves, CapsulesRestOnBoxesInEveryOrientation) {
         Box(ground, {10, 1, 10});
         GameObject* capsule = Object("Capsule", {0, c.capsuleFalls ? 2.0f : 0.3f, 0});
         auto* shape = capsule->AddComponent<CapsuleCollider>();
-        shape->radius = 0.3f;
-        shape->height = 2.0f;
-        shape->direction = c.direction;
+        shape->SetRadius(0.3f);
+        shape->SetHeight(2.0f);
+        shape->SetDirection(c.direction);
         GameObject* faller = capsule;
         if (!c.capsuleFalls) {
             faller = Object("Box", {0.2f, 2.0f, 0});
@@ -263,9 +263,9 @@ TEST_F(PhysicsMoves, FreeCapsulesDroppedOnTheirSideSettleLyingStill) {
         const Vec3 across = c.direction == 0 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
         capsule->transform().SetRotation(Quat::AngleAxis(c.tipDegrees, across));
         auto* shape = capsule->AddComponent<CapsuleCollider>();
-        shape->radius = 0.3f;
-        shape->height = 2.0f;
-        shape->direction = c.direction;
+        shape->SetRadius(0.3f);
+        shape->SetHeight(2.0f);
+        shape->SetDirection(c.direction);
         Rigidbody* rb = Body(capsule, true);
         Steps(150);
         const Vec3 axis =

@@ -90,19 +90,19 @@ protected:
                        Transform* parent = nullptr) {
         GameObject* o = engine.scene().CreateObject(name, parent);
         o->transform().SetPosition(position);
-        o->layer = Layers::NameToLayer(layer);
+        o->SetLayer(Layers::NameToLayer(layer));
         return o;
     }
     static SphereCollider* Sphere(GameObject* o, float radius, bool trigger = false) {
         auto* c = o->AddComponent<SphereCollider>();
-        c->radius = radius;
-        c->isTrigger = trigger;
+        c->SetRadius(radius);
+        c->SetIsTrigger(trigger);
         return c;
     }
     static BoxCollider* Box(GameObject* o, Vec3 size, bool trigger = false) {
         auto* c = o->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->SetSize(size);
+        c->SetIsTrigger(trigger);
         return c;
     }
     static Rigidbody* Body(GameObject* o, bool gravity = false) {
@@ -118,11 +118,11 @@ protected:
         rb->freezePositionY = true;
         rb->freezeRotation = true;
         auto* capsule = o->AddComponent<CapsuleCollider>();
-        capsule->radius = 0.4f;
-        capsule->height = 1.8f;
-        capsule->center = {0, 0.9f, 0};
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(1.8f);
+        capsule->SetCenter({0, 0.9f, 0});
         GameObject* t = Object(name + "Trigger", position, "RagdollTrigger", &o->transform());
-        Sphere(t, 0.6f, true)->center = {0, 0.9f, 0};
+        Sphere(t, 0.6f, true)->SetCenter({0, 0.9f, 0});
         o->AddComponent<Walker>();
         return o;
     }

@@ -203,9 +203,9 @@ TEST_F(PhysicsQueries, TheTransformsScaleAppliesToShapes) {
             Sphere(o, 0.5f);
         else {
             auto* cap = o->AddComponent<CapsuleCollider>();
-            cap->radius = 0.5f;
-            cap->height = 2.0f;
-            cap->direction = row == 6 ? 0 : 1;
+            cap->SetRadius(0.5f);
+            cap->SetHeight(2.0f);
+            cap->SetDirection(row == 6 ? 0 : 1);
         }
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20.0f, Physics::kAllLayers));
