@@ -42,45 +42,60 @@ Vec3 VelocityOf(const Collider& c) {
 
 } // namespace
 
+void PhysicsWorld::Impl::CollectTouches(const btPersistentManifold& m) {
+    const int points = m.getNumContacts();
+    if (points == 0)
+        return;
+    const ObjectTag* ta = TagOf(m.getBody0());
+    const ObjectTag* tb = TagOf(m.getBody1());
+    const bool compound = (ta && ta->body && ta->body->compound) || (tb && tb->body && tb->body->compound);
+    for (int k = 0; k < points; ++k) {
+        const btManifoldPoint& p = m.getContactPoint(k);
+        if (p.getDistance() > kTouchDistance)
+            continue;
+        ColliderSlot* ca = ColliderOf(ta, p.m_index0);
+        ColliderSlot* cb = ColliderOf(tb, p.m_index1);
+        if (!ca || !cb || ca == cb || !Meets(ca->layer, cb->layer))
+            continue;
+        Vec3 normalOnA = V(p.m_normalWorldOnB);
+        const Vec3 point = V(p.getPositionWorldOnB());
+        if (ca->serial > cb->serial) {
+            std::swap(ca, cb);
+            normalOnA = -normalOnA;
+        }
+        touches.push_back(
+            {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
+        if (!compound)
+            break;
+    }
+}
+
 void PhysicsWorld::Impl::CollectPairs() {
     current.clear();
     touches.clear();
-    const int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        if (points == 0)
-            continue;
-        const ObjectTag* ta = TagOf(m->getBody0());
-        const ObjectTag* tb = TagOf(m->getBody1());
-        const bool compound =
-            (ta && ta->body && ta->body->compound) || (tb && tb->body && tb->body->compound);
-        for (int k = 0; k < points; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kTouchDistance)
-                continue;
-            ColliderSlot* ca = ColliderOf(ta, p.m_index0);
-            ColliderSlot* cb = ColliderOf(tb, p.m_index1);
-            if (!ca || !cb || ca == cb || !Meets(ca->layer, cb->layer))
-                continue;
-            Vec3 normalOnA = V(p.m_normalWorldOnB);
-            const Vec3 point = V(p.getPositionWorldOnB());
-            if (ca->serial > cb->serial) {
-                std::swap(ca, cb);
-                normalOnA = -normalOnA;
-            }
-            touches.push_back(
-                {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
-            if (!compound)
-                break;
-        }
+    // While every manifold stands for one pair of colliders, the dispatcher keeps them in the
+    // order of those pairs and the touches come out in it: one per pair, each key larger than
+    // the one before. Otherwise (a compound body's manifolds name a collider per point), or
+    // should a key not be larger, they are sorted, and the first of several touches of one pair
+    // (in the order the sort leaves them) stands for the pair.
+    bool inOrder = dispatcher.allKeyed();
+    if (inOrder) {
+        for (const PairDispatcher::Entry& e : dispatcher.byKey())
+            CollectTouches(*e.manifold);
+        for (std::size_t i = 1; i < touches.size() && inOrder; ++i)
+            inOrder = touches[i - 1].key < touches[i].key;
+    } else {
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i)
+            CollectTouches(*dispatcher.getManifoldByIndexInternal(i));
     }
-    // The first of several touches of one pair (in the order the sort leaves them) stands
-    // for the pair.
-    std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
-    touches.erase(std::unique(touches.begin(), touches.end(),
-                              [](const Touch& a, const Touch& b) { return a.key == b.key; }),
-                  touches.end());
+    if (!inOrder) {
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& a, const Touch& b) { return a.key < b.key; });
+        touches.erase(std::unique(touches.begin(), touches.end(),
+                                  [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+                      touches.end());
+    }
     current.resize(touches.size());
     for (std::size_t i = 0; i < touches.size(); ++i) {
         const Touch& t = touches[i];

@@ -15,6 +15,7 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ContactSolver.h"
+#include "platform/physics/PairDispatcher.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldRecords.h"
@@ -38,7 +39,7 @@ using namespace PhysicsDetail;
 struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     PhysicsWorld* owner = nullptr;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    PairDispatcher dispatcher{&config}; // keeps the manifolds in the order of their collider pairs
     btDbvtBroadphase broadphase;
     ContactSolver solver; // leaves out contacts that cannot change a velocity
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -209,6 +210,8 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     }
 
     void CollectPairs();
+    // Adds the touching pairs of one manifold to `touches`.
+    void CollectTouches(const btPersistentManifold& m);
     void MakeEvents();
     void DeliverTrigger(EventKind kind, Collider& self, GameObject* selfOwner, Collider& other);
     void DeliverCollision(Collider& self, GameObject* selfOwner, Collider& other, Vec3 point, Vec3 normal);

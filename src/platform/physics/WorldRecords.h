@@ -12,6 +12,7 @@
 //     meet;
 //   - a trigger volume is always a collision object of its own without contact response; one
 //     that belongs to a body follows the body's pose (before and after every step).
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ChainSnapshot.h"

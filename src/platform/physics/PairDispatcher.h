@@ -1,0 +1,46 @@
+#pragma once
+// Bullet's collision dispatcher, which also keeps its contact manifolds in the order of the
+// collider pairs they stand for (internal to the physics folder), so that the step's touching
+// pairs come out of the manifolds already in that order instead of being sorted every step.
+// Manifolds are made and dropped inside Bullet's world step, when a pair comes within contact
+// reach or leaves it (about one a step in a match); the dispatcher's own list and its order,
+// which the solver follows, are left as they are.
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform::PhysicsDetail {
+
+class PairDispatcher final : public btCollisionDispatcher {
+public:
+    // A manifold's key: the serials of the two colliders it stands for, the lower one in the
+    // upper half (the order of trigger and collision calls). A side that is no collider (a body
+    // without solid colliders) gives 0: such a manifold never makes a touching pair.
+    // kUnkeyed: a side stands for several colliders (a compound body: each contact point names
+    // its own).
+    static constexpr std::uint64_t kUnkeyed = ~std::uint64_t{0};
+    struct Entry {
+        std::uint64_t key;
+        btPersistentManifold* manifold;
+    };
+
+    explicit PairDispatcher(btCollisionConfiguration* config);
+
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+    void releaseManifold(btPersistentManifold* manifold) override;
+
+    // Every manifold, by key; those with equal keys in the order they were made.
+    const std::vector<Entry>& byKey() const { return byKey_; }
+    // No manifold is unkeyed.
+    bool allKeyed() const { return unkeyed_ == 0; }
+
+    // The key two objects' manifold gets.
+    static std::uint64_t KeyOf(const btCollisionObject* a, const btCollisionObject* b);
+
+private:
+    std::vector<Entry> byKey_;
+    int unkeyed_ = 0;
+};
+
+} // namespace Platform::PhysicsDetail
