@@ -91,9 +91,9 @@ struct Crowd {
             o->transform().SetPosition({-45.0f + 6.0f * static_cast<float>(i % 16), 0.0f,
                                         -40.0f + 8.0f * static_cast<float>(i / 16)});
             auto* rb = o->AddComponent<Rigidbody>();
-            rb->useGravity = false;
-            rb->freezePositionY = true;
-            rb->freezeRotation = true;
+            rb->SetUseGravity(false);
+            rb->SetFreezePositionY(true);
+            rb->SetFreezeRotation(true);
             auto* capsule = o->AddComponent<CapsuleCollider>();
             capsule->SetRadius(0.4f);
             capsule->SetHeight(1.8f);
@@ -112,7 +112,7 @@ struct Crowd {
             o->SetLayer(bullet);
             o->transform().SetPosition({-40.0f + 4.0f * static_cast<float>(i), 4.0f, -20.0f});
             auto* rb = o->AddComponent<Rigidbody>();
-            rb->useGravity = false;
+            rb->SetUseGravity(false);
             auto* c = o->AddComponent<SphereCollider>();
             c->SetRadius(0.25f);
             c->SetIsTrigger(true);

@@ -44,8 +44,8 @@ void FollowerRagdoll::RotateRagdoll(Platform::Vec3 rotationVector) {
 void FollowerRagdoll::LaunchTowards(Platform::Vec3 target, float heigth) {
     onAir = true;
     if (rb) {
-        rb->useGravity = true;
-        rb->freezePositionY = false; // released before the velocity, which keeps its rise
+        rb->SetUseGravity(true);
+        rb->SetFreezePositionY(false); // released before the velocity, which keeps its rise
     }
     const Platform::Vec3 p = transform().position();
     Platform::Vec3 aim{target.x + 0.5f * (target.x - p.x), target.y, target.z + 0.5f * (target.z - p.z)};
@@ -151,9 +151,9 @@ void FollowerRagdoll::Land() {
 
 void FollowerRagdoll::OnLand() {
     if (rb) {
-        rb->useGravity = false;
-        rb->freezePositionY = true;
-        rb->drag = landedDrag;
+        rb->SetUseGravity(false);
+        rb->SetFreezePositionY(true);
+        rb->SetDrag(landedDrag);
     }
     if (contestant)
         contestant->AddRagdoll(*this);

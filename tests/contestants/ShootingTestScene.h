@@ -27,8 +27,8 @@ public:
         bulletTemplate = scene.CreatePrototype("Bullet");
         auto* body = bulletTemplate->AddComponent<MeshRenderer>();
         auto* rb = bulletTemplate->AddComponent<Rigidbody>();
-        rb->useGravity = false;
-        rb->freezeRotation = true;
+        rb->SetUseGravity(false);
+        rb->SetFreezeRotation(true);
         auto* trigger = bulletTemplate->AddComponent<SphereCollider>();
         trigger->SetIsTrigger(true);
         trigger->SetRadius(0.2f);

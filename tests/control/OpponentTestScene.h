@@ -144,9 +144,9 @@ public:
         leader = static_cast<OpponentRagdoll*>(opponent->leaderRagdoll.Get());
         leader->gameObject().SetLayer(Layers::NameToLayer("Ragdoll"));
         body = leader->gameObject().AddComponent<Rigidbody>();
-        body->useGravity = false;
-        body->freezePositionY = true;
-        body->freezeRotation = true;
+        body->SetUseGravity(false);
+        body->SetFreezePositionY(true);
+        body->SetFreezeRotation(true);
         auto* capsule = leader->gameObject().AddComponent<CapsuleCollider>();
         capsule->SetCenter({0, 0.65f, 0});
         capsule->SetRadius(0.28f);

@@ -40,9 +40,9 @@ struct Jump {
         auto* f = scene.Character<FollowerRagdoll>("Neutral", at);
         GameObject& o = f->gameObject();
         auto* rb = o.AddComponent<Rigidbody>();
-        rb->useGravity = false;
-        rb->freezePositionY = true;
-        rb->freezeRotation = true;
+        rb->SetUseGravity(false);
+        rb->SetFreezePositionY(true);
+        rb->SetFreezeRotation(true);
         auto* capsule = o.AddComponent<CapsuleCollider>();
         capsule->SetCenter({0, 0.65f, 0});
         capsule->SetRadius(0.28f);
@@ -79,8 +79,8 @@ TEST(FollowerLaunch, TheWorkedExampleLeavesAtTheArcsVelocityAndReleasesTheBody) 
     EXPECT_NEAR(v.y, 7.672f, 2e-3f);
     EXPECT_NEAR(v.z, 0.0f, 1e-5f);
     EXPECT_TRUE(f->onAir);
-    EXPECT_TRUE(f->rb->useGravity);
-    EXPECT_FALSE(f->rb->freezePositionY);
+    EXPECT_TRUE(f->rb->useGravity());
+    EXPECT_FALSE(f->rb->freezePositionY());
     EXPECT_FALSE(fx.Joined(f)) << "a member only once it lands";
 }
 
@@ -115,9 +115,9 @@ TEST(FollowerLaunch, LandsOnlyOnGroundThenJoinsAtHeightZeroUnderItsNewParent) {
         EXPECT_EQ(fx.c->followersMotor->followers.back().Get(), f) << k.label;
         EXPECT_EQ(f->transform().parent(), &fx.c->ragdollsParent->transform()) << k.label;
         EXPECT_EQ(f->transform().localPosition().y, 0.0f) << k.label;
-        EXPECT_FALSE(f->rb->useGravity);
-        EXPECT_TRUE(f->rb->freezePositionY);
-        EXPECT_EQ(f->rb->drag, 2.0f);
+        EXPECT_FALSE(f->rb->useGravity());
+        EXPECT_TRUE(f->rb->freezePositionY());
+        EXPECT_EQ(f->rb->drag(), 2.0f);
         // From then on it stays on the ground and is steered like any follower.
         fx.scene.Step(30);
         EXPECT_NEAR(f->transform().position().y, 0.0f, 1e-3f) << k.label;
@@ -135,7 +135,7 @@ TEST(FollowerLaunch, TouchingGroundWhileNotAirborneDoesNothing) {
     touch.collider = fx.ground->GetComponent<BoxCollider>();
     f->OnCollisionEnter(touch);
     EXPECT_FALSE(fx.Joined(f));
-    EXPECT_TRUE(f->rb->freezePositionY);
+    EXPECT_TRUE(f->rb->freezePositionY());
 }
 
 TEST(FollowerLaunch, InputsTheArcCannotMeetStillComeDownNearTheCrowd) {

@@ -37,9 +37,9 @@ protected:
         GameObject* o = engine.scene().CreateObject("Character");
         o->transform().SetPosition(at);
         auto* rb = o->AddComponent<Rigidbody>();
-        rb->useGravity = false;
-        rb->freezePositionY = true;
-        rb->freezeRotation = true;
+        rb->SetUseGravity(false);
+        rb->SetFreezePositionY(true);
+        rb->SetFreezeRotation(true);
         auto* c = o->AddComponent<C>();
         c->rb = rb;
         c->moveSpeed = 5;

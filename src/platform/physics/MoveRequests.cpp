@@ -39,7 +39,7 @@ void PhysicsWorld::Impl::ApplyRequests(float dt) {
             b.hasMove = b.hasTurn = false;
         }
         if (!b.kinematic) {
-            const float rb = b.rb->drag, ra = b.rb->angularDrag;
+            const float rb = b.rb->drag(), ra = b.rb->angularDrag();
             if (rb > 0 && std::isfinite(rb))
                 body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - rb * dt));
             if (ra > 0 && std::isfinite(ra))

@@ -28,6 +28,17 @@ struct ColliderFields {
     static constexpr float CapsuleCollider::*CapsuleHeight() { return &CapsuleCollider::height_; }
     static constexpr int CapsuleCollider::*CapsuleDirection() { return &CapsuleCollider::direction_; }
 };
+
+// The same for the bodies' fields.
+struct RigidbodyFields {
+    static constexpr float Rigidbody::*Mass() { return &Rigidbody::mass_; }
+    static constexpr float Rigidbody::*Drag() { return &Rigidbody::drag_; }
+    static constexpr float Rigidbody::*AngularDrag() { return &Rigidbody::angularDrag_; }
+    static constexpr bool Rigidbody::*UseGravity() { return &Rigidbody::useGravity_; }
+    static constexpr bool Rigidbody::*IsKinematic() { return &Rigidbody::isKinematic_; }
+    static constexpr bool Rigidbody::*FreezePositionY() { return &Rigidbody::freezePositionY_; }
+    static constexpr bool Rigidbody::*FreezeRotation() { return &Rigidbody::freezeRotation_; }
+};
 } // namespace PhysicsDetail
 
 } // namespace Platform
@@ -39,13 +50,14 @@ using Platform::SphereCollider;
 using Platform::PhysicsDetail::ColliderFields;
 
 TT_COMPONENT(Platform::Rigidbody) {
-    type.Field("mass", &Rigidbody::mass, Platform::kMinMass, Platform::kMaxMass);
-    type.FieldAtLeast("drag", &Rigidbody::drag, 0.0);
-    type.FieldAtLeast("angularDrag", &Rigidbody::angularDrag, 0.0);
-    type.Field("useGravity", &Rigidbody::useGravity);
-    type.Field("isKinematic", &Rigidbody::isKinematic);
-    type.Field("freezePositionY", &Rigidbody::freezePositionY);
-    type.Field("freezeRotation", &Rigidbody::freezeRotation);
+    using Platform::PhysicsDetail::RigidbodyFields;
+    type.Field("mass", RigidbodyFields::Mass(), Platform::kMinMass, Platform::kMaxMass);
+    type.FieldAtLeast("drag", RigidbodyFields::Drag(), 0.0);
+    type.FieldAtLeast("angularDrag", RigidbodyFields::AngularDrag(), 0.0);
+    type.Field("useGravity", RigidbodyFields::UseGravity());
+    type.Field("isKinematic", RigidbodyFields::IsKinematic());
+    type.Field("freezePositionY", RigidbodyFields::FreezePositionY());
+    type.Field("freezeRotation", RigidbodyFields::FreezeRotation());
 }
 
 TT_COMPONENT(Platform::BoxCollider) {

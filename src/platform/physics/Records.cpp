@@ -127,6 +127,11 @@ Collider::~Collider() {
         s->world->owner->RemoveCollider(*this);
 }
 
+void Rigidbody::Changed() {
+    if (BodySlot* b = SlotOf(slot_))
+        b->fieldsChanged = true;
+}
+
 Vec3 Rigidbody::velocity() const {
     const BodySlot* b = SlotOf(slot_);
     return b ? V(b->body->getLinearVelocity()) : pendingVelocity_;
@@ -135,7 +140,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(Vec3 v) {
     if (!v.IsFinite())
         return;
-    if (freezePositionY)
+    if (freezePositionY_)
         v.y = 0;
     if (BodySlot* b = SlotOf(slot_))
         b->body->setLinearVelocity(Bt(v));

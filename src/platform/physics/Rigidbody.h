@@ -4,8 +4,8 @@
 // the Transform made by game code between steps moves the body there (its velocity is kept).
 // Kinematic bodies follow their Transform and push dynamic bodies without being pushed.
 //
-// The public fields are the scene data and may be changed by game code at any time; the world
-// applies them at the next physics step.
+// The fields are the scene data and may be changed by game code at any time through the setters,
+// which tell the physics world; it applies them at the next physics step.
 #include "platform/core/Component.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
@@ -15,16 +15,45 @@
 namespace Platform {
 
 class PhysicsWorld;
+namespace PhysicsDetail {
+struct RigidbodyFields;
+}
 
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;         // > 0
-    float drag = 0.0f;         // linear drag per second: v *= max(0, 1 - drag * dt) every step
-    float angularDrag = 0.05f; // the same for the spin
-    bool useGravity = true;
-    bool isKinematic = false;
-    bool freezePositionY = false; // the vertical position is locked (gravity and pushes included)
-    bool freezeRotation = false;  // the simulation never turns the body (game code still may)
+    float mass() const { return mass_; } // > 0
+    void SetMass(float m) {
+        mass_ = m;
+        Changed();
+    }
+    // Linear drag per second: v *= max(0, 1 - drag * dt) every step.
+    float drag() const { return drag_; }
+    void SetDrag(float d) { drag_ = d; } // read at every step
+    // The same for the spin.
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float d) { angularDrag_ = d; } // read at every step
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool on) {
+        useGravity_ = on;
+        Changed();
+    }
+    bool isKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool on) {
+        isKinematic_ = on;
+        Changed();
+    }
+    // The vertical position is locked (gravity and pushes included).
+    bool freezePositionY() const { return freezePositionY_; }
+    void SetFreezePositionY(bool on) {
+        freezePositionY_ = on;
+        Changed();
+    }
+    // The simulation never turns the body (game code still may).
+    bool freezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool on) {
+        freezeRotation_ = on;
+        Changed();
+    }
 
     // Linear velocity of the simulation (move requests never change it).
     Vec3 velocity() const;
@@ -63,6 +92,17 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsDetail::RigidbodyFields;
+    // Tells the physics world that a field changed (nothing while the body is not in one).
+    void Changed();
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    bool freezePositionY_ = false;
+    bool freezeRotation_ = false;
     void* slot_ = nullptr; // the physics world's record of this body while enabled
     // Values kept while the body is not in a world (set before it is enabled).
     Vec3 pendingVelocity_{};

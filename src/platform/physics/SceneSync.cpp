@@ -181,19 +181,25 @@ void PhysicsWorld::Impl::ApplyGravity(BodySlot& b) {
 
 // Brings the body in line with its component's fields.
 void PhysicsWorld::Impl::ApplyFields(BodySlot& b) {
+    // Fields change only through the component's setters, which mark the record; a body being
+    // rebuilt applies them all again (appliedOnce false).
+    if (!b.fieldsChanged && b.appliedOnce)
+        return;
+    b.fieldsChanged = false;
     const Rigidbody& rb = *b.rb;
-    const float mass = rb.mass > 0 && std::isfinite(rb.mass) ? rb.mass : (b.mass > 0 ? b.mass : 1.0f);
-    const bool changed = !b.appliedOnce || mass != b.mass || rb.isKinematic != b.kinematic ||
-                         rb.useGravity != b.gravity || rb.freezePositionY != b.freezeY ||
-                         rb.freezeRotation != b.freezeRotation;
+    const float mass = rb.mass() > 0 && std::isfinite(rb.mass()) ? rb.mass() : (b.mass > 0 ? b.mass : 1.0f);
+    const bool changed = !b.appliedOnce || mass != b.mass || rb.isKinematic() != b.kinematic ||
+                         rb.useGravity() != b.gravity || rb.freezePositionY() != b.freezeY ||
+                         rb.freezeRotation() != b.freezeRotation;
     if (!changed)
         return;
-    const bool gravityChanged = !b.appliedOnce || rb.useGravity != b.gravity || rb.isKinematic != b.kinematic;
+    const bool gravityChanged =
+        !b.appliedOnce || rb.useGravity() != b.gravity || rb.isKinematic() != b.kinematic;
     b.mass = mass;
-    b.kinematic = rb.isKinematic;
-    b.gravity = rb.useGravity;
-    b.freezeY = rb.freezePositionY;
-    b.freezeRotation = rb.freezeRotation;
+    b.kinematic = rb.isKinematic();
+    b.gravity = rb.useGravity();
+    b.freezeY = rb.freezePositionY();
+    b.freezeRotation = rb.freezeRotation();
     b.appliedOnce = true;
     btRigidBody& body = *b.body;
     int flags = body.getCollisionFlags() &

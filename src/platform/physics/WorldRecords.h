@@ -160,6 +160,7 @@ struct BodySlot final : TransformWatcher {
     float mass = -1;
     bool kinematic = false, gravity = true, freezeY = false, freezeRotation = false;
     bool appliedOnce = false;
+    bool fieldsChanged = true; // the component's setters changed a field since it was applied
     PhysicsWorld::Impl* world = nullptr;
 
     void OnTransformStale(Transform&) override { poseStale = true; }

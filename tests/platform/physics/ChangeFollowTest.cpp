@@ -208,3 +208,47 @@ TEST_F(PhysicsFollowsChanges, BodiesAndTheirChildCollidersFollowGameCodeBetweenS
     ASSERT_TRUE(Physics::Raycast({-20, 0.9f, -8}, {1, 0, 0}, hit, 40.0f, Layers::GetMask({"Ragdoll"})));
     EXPECT_NEAR(hit.point.x, -0.4f, 1e-3f);
 }
+
+// A body's fields set through its setters between steps are applied at the next one.
+TEST_F(PhysicsFollowsChanges, BodyFieldsSetBetweenStepsAreApplied) {
+    struct Case {
+        const char* what;
+        std::function<void(Rigidbody&)> change;
+        bool falls, turns;
+    };
+    const Case cases[] = {
+        {"gravity on", [](Rigidbody& rb) { rb.SetUseGravity(true); }, true, false},
+        {"gravity on, but kinematic",
+         [](Rigidbody& rb) {
+             rb.SetUseGravity(true);
+             rb.SetIsKinematic(true);
+         },
+         false, false},
+        {"turning allowed",
+         [](Rigidbody& rb) {
+             rb.SetFreezeRotation(false);
+             rb.SetAngularVelocity({0, 3, 0});
+         },
+         false, true},
+    };
+    std::vector<Rigidbody*> bodies;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        GameObject* o = Object(cases[i].what, {10.0f * static_cast<float>(i), 5, 0});
+        Rigidbody* rb = Body(o); // no gravity
+        rb->SetFreezeRotation(true);
+        Sphere(o, 0.5f);
+        bodies.push_back(rb);
+    }
+    Steps(3);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bodies[i]->SetAngularVelocity({0, 3, 0}); // frozen: no effect yet
+        cases[i].change(*bodies[i]);
+    }
+    Steps(10);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Transform& t = bodies[i]->transform();
+        EXPECT_EQ(t.position().y < 4.9f, cases[i].falls) << t.position().y;
+        EXPECT_EQ(std::fabs(t.rotation().y) > 0.1f, cases[i].turns) << t.rotation().y;
+    }
+}

@@ -15,8 +15,8 @@ protected:
     GameObject* Walking(const std::string& name, Vec3 at, float radius = 0.5f) {
         GameObject* o = Object(name, at);
         Rigidbody* rb = Body(o);
-        rb->freezePositionY = true;
-        rb->freezeRotation = true;
+        rb->SetFreezePositionY(true);
+        rb->SetFreezeRotation(true);
         Sphere(o, radius);
         o->AddComponent<Walker>();
         return o;
@@ -178,9 +178,9 @@ TEST_F(PhysicsMoves, FieldChangesTakeEffectAtTheNextStep) {
     Steps(10);
     EXPECT_LT(o->transform().position().y, 3.0f);
     EXPECT_LT(rb->velocity().y, 0.0f);
-    rb->useGravity = false;
-    rb->freezePositionY = true;
-    rb->drag = 2;
+    rb->SetUseGravity(false);
+    rb->SetFreezePositionY(true);
+    rb->SetDrag(2);
     rb->SetVelocity({1, 0, 0});
     const float y = o->transform().position().y;
     Steps(10);
@@ -197,7 +197,7 @@ TEST_F(PhysicsMoves, FieldChangesTakeEffectAtTheNextStep) {
 TEST_F(PhysicsMoves, KinematicBodiesFollowTheirTransformAndPushDynamicOnes) {
     GameObject* pusher = Object("Pusher", {0, 0.5f, 0});
     Rigidbody* k = Body(pusher);
-    k->isKinematic = true;
+    k->SetIsKinematic(true);
     Sphere(pusher, 0.5f);
     GameObject* ball = Object("Ball", {1.2f, 0.5f, 0});
     Body(ball);
@@ -233,7 +233,7 @@ TEST_F(PhysicsMoves, CapsulesRestOnBoxesInEveryOrientation) {
             faller = Object("Box", {0.2f, 2.0f, 0});
             Box(faller, {1, 1, 1});
         }
-        Body(faller, true)->freezeRotation = true;
+        Body(faller, true)->SetFreezeRotation(true);
         Steps(120);
         EXPECT_NEAR(faller->transform().position().y, c.restHeight, 0.03f);
         EXPECT_LT(faller->GetComponent<Rigidbody>()->velocity().Magnitude(), 0.05f);

@@ -107,7 +107,7 @@ protected:
     }
     static Rigidbody* Body(GameObject* o, bool gravity = false) {
         auto* rb = o->AddComponent<Rigidbody>();
-        rb->useGravity = gravity;
+        rb->SetUseGravity(gravity);
         return rb;
     }
     // A character: a dynamic body with rotation locked and a solid capsule on "Ragdoll", and a
@@ -115,8 +115,8 @@ protected:
     GameObject* Character(const std::string& name, Vec3 position) {
         GameObject* o = Object(name, position, "Ragdoll");
         Rigidbody* rb = Body(o);
-        rb->freezePositionY = true;
-        rb->freezeRotation = true;
+        rb->SetFreezePositionY(true);
+        rb->SetFreezeRotation(true);
         auto* capsule = o->AddComponent<CapsuleCollider>();
         capsule->SetRadius(0.4f);
         capsule->SetHeight(1.8f);

@@ -73,9 +73,9 @@ TEST_F(PhysicsSceneData, SettingsAndFieldsComeFromTheSceneFile) {
     GameObject* hero = engine.scene().Find("Hero");
     ASSERT_NE(hero, nullptr);
     auto* rb = hero->GetComponent<Rigidbody>();
-    EXPECT_FLOAT_EQ(rb->mass, 2.0f);
-    EXPECT_FLOAT_EQ(rb->drag, 0.5f);
-    EXPECT_TRUE(rb->freezePositionY);
+    EXPECT_FLOAT_EQ(rb->mass(), 2.0f);
+    EXPECT_FLOAT_EQ(rb->drag(), 0.5f);
+    EXPECT_TRUE(rb->freezePositionY());
     EXPECT_EQ(world.BodyCount(), 2);
     EXPECT_EQ(world.ColliderCount(), 5);
 
