@@ -71,7 +71,6 @@ void PhysicsWorld::Impl::CollectTouches(const btPersistentManifold& m) {
 }
 
 void PhysicsWorld::Impl::CollectPairs() {
-    current.clear();
     touches.clear();
     // While every manifold stands for one pair of colliders, the dispatcher keeps them in the
     // order of those pairs and the touches come out in it: one per pair, each key larger than
@@ -96,6 +95,60 @@ void PhysicsWorld::Impl::CollectPairs() {
                                   [](const Touch& a, const Touch& b) { return a.key == b.key; }),
                       touches.end());
     }
+}
+
+// The pairs touching now are those of the step before, in the same order: each goes on
+// where it is, and only a collider that turned into (or out of) a trigger ends its pair and
+// begins a new one. The pair as it ended is kept in `ended` for its exit call.
+void PhysicsWorld::Impl::FollowPairs() {
+    ended.clear();
+    if (ended.capacity() < previous.size())
+        ended.reserve(previous.size() * 2); // the exit calls point into it: it must not grow below
+    for (std::size_t k = 0; k < previous.size(); ++k) {
+        Pair& p = previous[k];
+        const Touch& t = touches[k];
+        const bool trigger = t.sa->trigger || t.sb->trigger;
+        GameObject* ownerA = BodyObjectOf(*t.sa);
+        GameObject* ownerB = BodyObjectOf(*t.sb);
+        if (trigger == p.trigger) {
+            // Owners stay while they are the same objects (without touching their reference
+            // counts).
+            if (p.ownerA.Get() != ownerA)
+                p.ownerA = ownerA;
+            if (p.ownerB.Get() != ownerB)
+                p.ownerB = ownerB;
+            p.point = t.point;
+            p.normalOnA = t.normalOnA;
+            if (trigger)
+                events.push_back({EventKind::Stay, &p});
+            continue;
+        }
+        if (p.trigger) {
+            ended.push_back(p);
+            events.push_back({EventKind::Exit, &ended.back()});
+        }
+        p.trigger = trigger;
+        p.ownerA = ownerA;
+        p.ownerB = ownerB;
+        p.point = t.point;
+        p.normalOnA = t.normalOnA;
+        events.push_back({trigger ? EventKind::Enter : EventKind::Collision, &p});
+    }
+}
+
+void PhysicsWorld::Impl::MakeEvents() {
+    events.clear();
+    // Most steps, the same pairs touch as in the step before (contacts start and end now and
+    // then): they go on in place.
+    bool same = touches.size() == previous.size();
+    for (std::size_t k = 0; same && k < touches.size(); ++k)
+        same = touches[k].key == previous[k].key;
+    if (same) {
+        FollowPairs();
+        return;
+    }
+    // Some pairs began or ended: the list is made again, in the order of the touches.
+    current.clear();
     current.resize(touches.size());
     for (std::size_t i = 0; i < touches.size(); ++i) {
         const Touch& t = touches[i];
@@ -107,10 +160,6 @@ void PhysicsWorld::Impl::CollectPairs() {
         pair.point = t.point;
         pair.normalOnA = t.normalOnA;
     }
-}
-
-void PhysicsWorld::Impl::MakeEvents() {
-    events.clear();
     // Fill in the references of new pairs; carry them over for continuing ones.
     std::size_t j = 0;
     for (Pair& p : current) {
@@ -162,6 +211,10 @@ void PhysicsWorld::Impl::MakeEvents() {
             events.push_back({EventKind::Exit, &previous[j]});
     for (Pair& p : current)
         p.sa = p.sb = nullptr;
+    // The pairs seen now become the previous ones before any game code runs, so that code
+    // may enable, disable, create or destroy colliders freely. The events point into both
+    // lists; the one that now holds the pairs of the step before is emptied after the calls.
+    previous.swap(current);
 }
 
 void PhysicsWorld::Impl::DeliverTrigger(EventKind kind, Collider& self, GameObject* selfOwner,
@@ -196,11 +249,9 @@ void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner,
 }
 
 void PhysicsWorld::Impl::Dispatch() {
-    // The pairs seen now become the previous ones before any game code runs, so that code
-    // may enable, disable, create or destroy colliders freely. The events point into both
-    // lists; the one that now holds the pairs of the step before is emptied only after the
-    // calls (nothing in the calls changes either list).
-    previous.swap(current);
+    // The events point into the pairs of this step (`previous` from now on), those of the step
+    // before (`current`) and `ended`; nothing in the calls changes these lists, and the last two
+    // are emptied after the calls.
     for (const Event& e : events) {
         const Pair& p = *e.pair;
         Collider* a = p.a.Get();
@@ -219,6 +270,7 @@ void PhysicsWorld::Impl::Dispatch() {
     }
     events.clear();
     current.clear();
+    ended.clear();
 }
 
 } // namespace Platform

@@ -50,6 +50,7 @@ PhysicsWorld::Impl::Impl() {
     moved.reserve(256);
     touches.reserve(256);
     previous.reserve(256);
+    ended.reserve(256);
     events.reserve(256);
     queryStack.reserve(128);
 }

@@ -69,8 +69,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         ColliderSlot* sa = nullptr; // valid only while collecting
         ColliderSlot* sb = nullptr;
     };
-    double bulletSeconds = 0; // wall time inside stepSimulation, all steps
-    std::vector<Pair> current, previous;
+    double bulletSeconds = 0;            // wall time inside stepSimulation, all steps
+    std::vector<Pair> current, previous; // previous: the pairs touching after the last step
+    std::vector<Pair> ended;             // pairs that ended by a trigger change, for their exit
     // A touching pair as found in the manifolds, before it becomes a Pair (light to sort).
     struct Touch {
         std::uint64_t key;
@@ -213,6 +214,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     // Adds the touching pairs of one manifold to `touches`.
     void CollectTouches(const btPersistentManifold& m);
     void MakeEvents();
+    void FollowPairs();
     void DeliverTrigger(EventKind kind, Collider& self, GameObject* selfOwner, Collider& other);
     void DeliverCollision(Collider& self, GameObject* selfOwner, Collider& other, Vec3 point, Vec3 normal);
     void Dispatch();

@@ -341,3 +341,43 @@ TEST_F(PhysicsTriggers, IgnoringALayerPairMidOverlapEndsItAndMeetingAgainBeginsI
     Steps(1);
     EXPECT_EQ(probe->Count("enter:Area"), 2);
 }
+
+TEST_F(PhysicsTriggers, AColliderTurnedIntoATriggerMidContactEndsOnePairAndBeginsTheOther) {
+    GameObject* block = Object("Block", {2, 0, 0});
+    BoxCollider* box = Box(block, {1, 3, 3}); // its face at x = 1.5
+    auto* blockProbe = block->AddComponent<Probe>();
+    GameObject* ball = Object("Ball", {0, 0, 0});
+    Body(ball);
+    Sphere(ball, 0.5f);
+    auto* walker = ball->AddComponent<Walker>();
+    walker->velocity = {2, 0, 0}; // pressed against the block from step 25 on
+    auto* ballProbe = ball->AddComponent<Probe>();
+    Steps(40);
+    ASSERT_EQ(ballProbe->Count("hit:Block"), 1);
+
+    // Now a trigger: the solid pair ends without a call, a trigger pair begins while they
+    // still overlap, and the ball goes on into the block.
+    box->SetIsTrigger(true);
+    walker->velocity = {0.5f, 0, 0};
+    Steps(10);
+    // Solid again: the trigger pair exits and a new contact begins.
+    box->SetIsTrigger(false);
+    Steps(1);
+    for (auto [probe, other] : {std::pair{ballProbe, "Block"}, std::pair{blockProbe, "Ball"}}) {
+        SCOPED_TRACE(other);
+        const std::string o = other;
+        EXPECT_EQ(probe->Count("enter:" + o), 1);
+        EXPECT_EQ(probe->Count("exit:" + o), 1);
+        EXPECT_EQ(probe->Count("hit:" + o), 2);
+        // enter, its stays, then in the step it turned solid: exit, then the new contact.
+        std::vector<std::string> tail;
+        for (const auto& e : probe->log)
+            if (e.step > 40)
+                tail.push_back(e.what);
+        ASSERT_GE(tail.size(), 3u);
+        EXPECT_EQ(tail.front(), "enter:" + o);
+        EXPECT_EQ(tail[tail.size() - 2], "exit:" + o);
+        EXPECT_EQ(tail.back(), "hit:" + o);
+        EXPECT_EQ(probe->Count("stay:" + o), static_cast<int>(tail.size()) - 3);
+    }
+}
