@@ -307,7 +307,9 @@ BENCHMARK(BM_MainSteadyFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 // one seeded match records its Bullet world over the measured frames, and a second match with the
 // same seed, which plays the same frames, is measured in turns of a second with the replay of the
 // same second, so both see the same machine. "overBulletAlone" is the game's whole frame over
-// Bullet alone; "bulletStepOverBulletAlone" is the game's own Bullet step over it.
+// Bullet alone; "bulletStepOverBulletAlone" is the game's own Bullet step over it. Under callgrind
+// (`--instr-atstart=no`) only the measured frames and their replay are counted: Engine::Tick and
+// BulletReplay::Replay::Step hold the two sides.
 void BM_MainAgainstBulletAlone(benchmark::State& state) {
     constexpr int kWarmup = 60 * 30, kFrames = 60 * 60, kTurn = 60;
     for (auto _ : state) {
@@ -339,14 +341,18 @@ void BM_MainAgainstBulletAlone(benchmark::State& state) {
         double game = 0, alone = 0;
         for (int turn = 0; turn < kFrames; turn += kTurn) {
             const auto t0 = Clock::now();
+            TT_COUNT_START();
             for (int i = turn; i < turn + kTurn; ++i)
                 run.engine.Tick(kFrame);
+            TT_COUNT_STOP();
             game += std::chrono::duration<double>(Clock::now() - t0).count();
             for (int k = stepsByFrame[static_cast<std::size_t>(turn)];
                  k < stepsByFrame[static_cast<std::size_t>(turn + kTurn)]; ++k) {
                 replay.Prepare(k);
                 const auto t1 = Clock::now();
+                TT_COUNT_START();
                 replay.Step(k);
+                TT_COUNT_STOP();
                 alone += std::chrono::duration<double>(Clock::now() - t1).count();
             }
         }
