@@ -65,8 +65,18 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
-    // Which per-frame hooks a class overrides, so the engine only lists components that need calls.
-    enum Hook : std::uint32_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    // Which per-frame and contact hooks a class overrides, so the engine only lists (and the
+    // physics world only calls) components that need calls.
+    enum Hook : std::uint32_t {
+        kUpdate = 1,
+        kLateUpdate = 2,
+        kFixedUpdate = 4,
+        kTriggerEnter = 8,
+        kTriggerStay = 16,
+        kTriggerExit = 32,
+        kCollisionEnter = 64,
+        kAllHooks = 127
+    };
     template <class T> static constexpr std::uint32_t HookMaskOf() {
         std::uint32_t m = 0;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
@@ -75,8 +85,18 @@ public:
             m |= kLateUpdate;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
             m |= kFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>)
+            m |= kTriggerEnter;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+            m |= kTriggerStay;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+            m |= kTriggerExit;
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
+            m |= kCollisionEnter;
         return m;
     }
+    // The hooks of HookMaskOf for this component's class (all of them when it is not known).
+    std::uint32_t hooks() const { return hooks_; }
 
 private:
     friend class GameObject;
@@ -90,7 +110,7 @@ private:
     bool destroyed_ = false;
     bool live_ = false;   // registered with a live scene (after its creation batch)
     bool listed_ = false; // in the scene's per-frame call lists
-    std::uint32_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate;
+    std::uint32_t hooks_ = kAllHooks;
     std::uint64_t order_ = 0; // creation order in its scene
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;

@@ -21,12 +21,14 @@ GameObject* BodyObjectOf(const ColliderSlot& s) {
     return o == &s.collider->gameObject() ? nullptr : o;
 }
 
-template <class Fn> inline void CallComponents(GameObject& o, Fn&& fn) {
+// Calls fn for each active component of o whose class overrides `hook` (the others' calls
+// would do nothing).
+template <class Fn> inline void CallComponents(GameObject& o, std::uint32_t hook, Fn&& fn) {
     const auto& list = o.components();
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {
         Component* c = list[i].get();
-        if (c->isActiveAndEnabled())
+        if ((c->hooks() & hook) && c->isActiveAndEnabled())
             fn(*c);
     }
 }
@@ -227,9 +229,12 @@ void PhysicsWorld::Impl::DeliverTrigger(EventKind kind, Collider& self, GameObje
         else
             k.OnTriggerExit(other);
     };
-    CallComponents(self.gameObject(), call);
+    const std::uint32_t hook = kind == EventKind::Enter  ? Component::kTriggerEnter
+                               : kind == EventKind::Stay ? Component::kTriggerStay
+                                                         : Component::kTriggerExit;
+    CallComponents(self.gameObject(), hook, call);
     if (selfOwner && selfOwner != &self.gameObject())
-        CallComponents(*selfOwner, call);
+        CallComponents(*selfOwner, hook, call);
 }
 
 void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner, Collider& other, Vec3 point,
@@ -243,9 +248,9 @@ void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner,
     info.normal = normal;
     info.relativeVelocity = VelocityOf(self) - VelocityOf(other);
     auto call = [&](Component& k) { k.OnCollisionEnter(info); };
-    CallComponents(self.gameObject(), call);
+    CallComponents(self.gameObject(), Component::kCollisionEnter, call);
     if (selfOwner && selfOwner != &self.gameObject())
-        CallComponents(*selfOwner, call);
+        CallComponents(*selfOwner, Component::kCollisionEnter, call);
 }
 
 void PhysicsWorld::Impl::Dispatch() {
