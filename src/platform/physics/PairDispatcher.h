@@ -40,6 +40,9 @@ public:
 
 private:
     std::vector<Entry> byKey_;
+    // The key of each manifold by its place in the dispatcher's own list (Bullet keeps that
+    // place in the manifold, m_index1a, and fills a gap with the last one, as this list does).
+    std::vector<std::uint64_t> keyByIndex_;
     int unkeyed_ = 0;
 };
 
