@@ -76,10 +76,11 @@ void PhysicsWorld::Impl::CollectPairs() {
     touches.clear();
     // While every manifold stands for one pair of colliders, the dispatcher keeps them in the
     // order of those pairs and the touches come out in it: one per pair, each key larger than
-    // the one before. Otherwise (a compound body's manifolds name a collider per point), or
-    // should a key not be larger, they are sorted, and the first of several touches of one pair
-    // (in the order the sort leaves them) stands for the pair.
-    bool inOrder = dispatcher.allKeyed();
+    // the one before. Otherwise (a compound body's manifolds name a collider per point, or a
+    // crowded world has too many manifolds to keep in order), or should a key not be larger,
+    // they are sorted, and the first of several touches of one pair (in the order the sort
+    // leaves them) stands for the pair.
+    bool inOrder = dispatcher.inOrder();
     if (inOrder) {
         for (const PairDispatcher::Entry& e : dispatcher.byKey())
             CollectTouches(*e.manifold);

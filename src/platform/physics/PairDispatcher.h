@@ -30,16 +30,24 @@ public:
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
     void releaseManifold(btPersistentManifold* manifold) override;
 
-    // Every manifold, by key; those with equal keys in the order they were made.
+    // Whether byKey() holds every manifold, by key, and none is unkeyed.
+    bool inOrder() const { return ordered_ && !lost_ && unkeyed_ == 0; }
+    // The manifolds by key (while ordered; the order of equal keys is not kept).
     const std::vector<Entry>& byKey() const { return byKey_; }
-    // No manifold is unkeyed.
-    bool allKeyed() const { return unkeyed_ == 0; }
 
     // The key two objects' manifold gets.
     static std::uint64_t KeyOf(const btCollisionObject* a, const btCollisionObject* b);
 
 private:
+    // Beyond this many manifolds (crowded worlds), keeping them in order would cost more (a shift
+    // of the list for every manifold made or dropped) than sorting the touching pairs every step:
+    // the list is given up, and made again once the world has fewer than half as many.
+    static constexpr int kMaxOrdered = 1024;
+    void Reorder();
+
     std::vector<Entry> byKey_;
+    bool ordered_ = true;
+    bool lost_ = false; // the keys by place no longer follow the dispatcher's list (never expected)
     // The key of each manifold by its place in the dispatcher's own list (Bullet keeps that
     // place in the manifold, m_index1a, and fills a gap with the last one, as this list does).
     std::vector<std::uint64_t> keyByIndex_;

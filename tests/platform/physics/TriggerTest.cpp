@@ -381,3 +381,51 @@ TEST_F(PhysicsTriggers, AColliderTurnedIntoATriggerMidContactEndsOnePairAndBegin
         EXPECT_EQ(probe->Count("stay:" + o), static_cast<int>(tail.size()) - 3);
     }
 }
+
+namespace {
+// Notes the order in which balls hear of their areas, across all balls.
+class OrderNote : public Component {
+public:
+    static inline std::vector<std::string> heard;
+    void OnTriggerEnter(Collider&) override { heard.push_back("enter:" + gameObject().name); }
+    void OnTriggerExit(Collider&) override { heard.push_back("exit:" + gameObject().name); }
+};
+} // namespace
+
+// More contacts than the world keeps in order of their colliders, then few again: the calls
+// come in creation order throughout.
+TEST_F(PhysicsTriggers, CrowdsOfContactsReportInCreationOrderAsTheyGrowAndShrink) {
+    constexpr int kPairs = 1200;
+    std::vector<Collider*> balls;
+    auto name = [](int i) { return "Ball" + std::to_string(10000 + i); }; // sorts as created
+    for (int i = 0; i < kPairs; ++i) {
+        const Vec3 at{3.0f * static_cast<float>(i % 40), 0, 3.0f * static_cast<float>(i / 40)};
+        Sphere(Object("Area", at), 0.5f, true);
+        GameObject* ball = Object(name(i), at);
+        Body(ball);
+        balls.push_back(Sphere(ball, 0.3f));
+        ball->AddComponent<OrderNote>();
+    }
+    auto expectInOrder = [&](const char* what, int from, int to) {
+        std::vector<std::string> want;
+        for (int i = from; i < to; ++i)
+            want.push_back(std::string(what) + name(i));
+        EXPECT_EQ(OrderNote::heard, want);
+        OrderNote::heard.clear();
+    };
+    OrderNote::heard.clear();
+    Steps(1);
+    expectInOrder("enter:", 0, kPairs);
+    for (int i = 0; i < kPairs - 100; ++i)
+        balls[static_cast<std::size_t>(i)]->SetEnabled(false);
+    Steps(1);
+    expectInOrder("exit:", 0, kPairs - 100);
+    Steps(2);
+    EXPECT_TRUE(OrderNote::heard.empty());
+    for (int i = 0; i < 50; ++i)
+        balls[static_cast<std::size_t>(i)]->SetEnabled(true);
+    Steps(1);
+    expectInOrder("enter:", 0, 50);
+    EXPECT_EQ(world.TrackedPairCount(), 150);
+    OrderNote::heard.clear();
+}
