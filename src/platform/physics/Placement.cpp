@@ -19,7 +19,8 @@ inline void FillChain(std::vector<const Transform*>& chain, const Transform& t) 
 }
 
 // Whether the collider's hierarchy is no longer the one it was placed under (looked for once a
-// step for every collider, so kept where the step's loop can take it in).
+// step for every collider on the list of moved ones, so kept where the step's loop can take it
+// in).
 inline bool ChainChanged(const ColliderSlot& s) {
     std::size_t i = 0;
     for (const Transform* p = &s.collider->transform(); p; p = p->parent(), ++i)

@@ -94,11 +94,6 @@ struct ShapeFields {
         }
         return false;
     }
-    bool SameAs(const ShapeFields& o) const {
-        return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
-               SameBits(height, o.height) && direction == o.direction && layer == o.layer &&
-               trigger == o.trigger;
-    }
 };
 
 // The world's record of one enabled collider. It watches its Transform: a change there (or
