@@ -81,18 +81,30 @@ void SinCosD(double x, double& sine, double& cosine) {
     }
 }
 
-// atan(t) for 0 <= t <= 1: two halvings, atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))), bring t
-// below tan(pi / 16) = 0.199, where the series' first dropped term is below 1e-19.
+// atan(k / 8) for k = 0..8, the exact values rounded to double.
+constexpr double kAtanEighths[] = {0.0,
+                                   0x1.fd5ba9aac2f6ep-4,
+                                   0x1.f5b75f92c80ddp-3,
+                                   0x1.6f61941e4def1p-2,
+                                   0x1.dac670561bb4fp-2,
+                                   0x1.1e00babdefeb4p-1,
+                                   0x1.4978fa3269ee1p-1,
+                                   0x1.700a7c5784634p-1,
+                                   0x1.921fb54442d18p-1};
+
+// atan(t) for 0 <= t <= 1: atan(t) = atan(c) + atan((t - c) / (1 + t c)) with c the nearest
+// eighth, which leaves |u| <= 1/16, where the series' first dropped term is below 1e-19.
 double AtanUnit(double t) {
-    t = t / (1.0 + std::sqrt(1.0 + t * t));
-    t = t / (1.0 + std::sqrt(1.0 + t * t));
-    const double z = t * t;
-    double sum = 1.0 / 27;
-    constexpr double kOdd[] = {1.0 / 25, 1.0 / 23, 1.0 / 21, 1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13,
-                               1.0 / 11, 1.0 / 9,  1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0};
-    for (const double c : kOdd)
-        sum = c - z * sum;
-    return 4.0 * t * sum;
+    const int k = static_cast<int>(t * 8.0 + 0.5);
+    const double c = k * 0.125;
+    const double u = (t - c) / (1.0 + t * c);
+    const double z = u * u;
+    const double series =
+        u - u * z *
+                (1.0 / 3 -
+                 z * (1.0 / 5 -
+                      z * (1.0 / 7 - z * (1.0 / 9 - z * (1.0 / 11 - z * (1.0 / 13 - z * (1.0 / 15)))))));
+    return kAtanEighths[k] + series;
 }
 
 // The angle of (ax, ay), both >= 0 and finite, not both 0: in [0, pi / 2].
