@@ -148,7 +148,9 @@ float Trig::Asin(float x) {
     if (!(std::fabs(x) <= 1.0f))
         return kNaN;
     const double d = x;
-    const double c = std::sqrt((1.0 - d) * (1.0 + d)); // exact products of float inputs
+    // sqrt(1 - x^2) as sqrt((1 - x)(1 + x)): near x = +-1, where 1 - x * x would lose its
+    // accuracy, the small factor is exact.
+    const double c = std::sqrt((1.0 - d) * (1.0 + d));
     if (d == 0)
         return x; // keeps the sign of zero
     const double a = c == 0 ? kHalfPi : AngleOfPositive(std::fabs(d), c);
