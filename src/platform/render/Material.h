@@ -33,6 +33,8 @@ public:
     // Queues from here on draw after the transparent ones and batch like opaque ones: for solid
     // things that must stay in sight through see-through geometry, which writes no depth.
     static constexpr int kFirstOverlayQueue = 4000;
+    // Keywords an instance can take on without growing its list.
+    static constexpr std::size_t kKeywordRoom = 2;
 
     Material() = default;
     explicit Material(std::string name) : name_(std::move(name)) {}
