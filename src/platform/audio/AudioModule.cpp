@@ -44,6 +44,17 @@ AudioModule::~AudioModule() {
 }
 
 void AudioModule::OnInput() {
+    // From the second frame on (the first has been shown), sounds are made while there is an
+    // output to hear them; those made meanwhile go to the mixer here.
+    if (frames_ < 2)
+        ++frames_;
+    if (frames_ >= 2 && audio_.OutputOpen()) {
+        audio_.StartBackgroundRendering();
+#ifdef __EMSCRIPTEN__
+        audio_.RenderNext(); // one thread: one sound a frame
+#endif
+        audio_.HandOverRendered();
+    }
     audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
     // The switches may have been flipped anywhere (the settings card writes the store); they are
     // read again only when some setting changed.
