@@ -199,6 +199,15 @@ bool Draw2DRenderer::EnsureFont() {
     return font_.loaded();
 }
 
+void Draw2DRenderer::PrepareFont() {
+    if (!EnsureFont())
+        return;
+    std::u32string ascii;
+    for (char32_t cp = 0x20; cp < 0x7F; ++cp)
+        ascii.push_back(cp);
+    font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii));
+}
+
 Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {
     if (!EnsureFont())
         return {static_cast<float>(utf8.size()) * pixelSize * 0.6f, pixelSize};

@@ -4,9 +4,26 @@
 #include "platform/render/TextShaping.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 namespace Platform {
+
+// Glyphs rasterised ahead on a thread of their own: bitmaps [0, done) are ready and no longer
+// written; the font reads them on its own thread.
+struct Font::Prepared {
+    std::u32string codePoints;
+    std::vector<GlyphBitmap> bitmaps;
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::unique_ptr<GlyphSource> source;
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+};
 
 Font::Font() : Font(GlyphSource::Create()) {}
 
@@ -15,7 +32,58 @@ Font::Font(std::unique_ptr<GlyphSource> source)
     source_->SetFallbackFiles(FallbackPaths());
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    StopPreparing();
+}
+
+void Font::StopPreparing() {
+    if (!prepared_)
+        return;
+    prepared_->stop.store(true, std::memory_order_relaxed);
+#ifndef __EMSCRIPTEN__
+    if (prepared_->thread.joinable())
+        prepared_->thread.join();
+#endif
+    prepared_.reset();
+}
+
+void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints) {
+#ifdef __EMSCRIPTEN__
+    (void)helper;
+    (void)codePoints;
+#else
+    StopPreparing();
+    if (!loaded_ || !helper || codePoints.empty())
+        return;
+    helper->SetFallbackFiles(FallbackPaths());
+    if (!helper->Open({path_}))
+        return;
+    prepared_ = std::make_unique<Prepared>();
+    Prepared& p = *prepared_;
+    p.codePoints = std::move(codePoints);
+    p.bitmaps.resize(p.codePoints.size());
+    p.source = std::move(helper);
+    p.thread = std::thread([&p] {
+        for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
+            p.source->Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
+            p.done.store(i + 1, std::memory_order_release);
+        }
+    });
+#endif
+}
+
+std::size_t Font::PreparedCount() const {
+    return prepared_ ? prepared_->done.load(std::memory_order_acquire) : 0;
+}
+
+const GlyphBitmap* Font::PreparedBitmap(char32_t cp) const {
+    if (!prepared_)
+        return nullptr;
+    const std::size_t i = prepared_->codePoints.find(cp);
+    if (i == std::u32string::npos || i >= prepared_->done.load(std::memory_order_acquire))
+        return nullptr;
+    return &prepared_->bitmaps[i];
+}
 
 std::vector<std::string> Font::DefaultPaths() {
     return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -41,6 +109,7 @@ std::vector<std::string> Font::FallbackPaths() {
 }
 
 bool Font::LoadFirst(const std::vector<std::string>& paths) {
+    StopPreparing();
     if (!source_->Open(paths))
         return false;
     ascent_ = source_->Ascent(kBasePixelSize);
@@ -85,8 +154,10 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
         return it->second;
     Glyph g;
     if (loaded_) {
-        GlyphBitmap& b = scratch_;
-        source_->Render(cp, kBasePixelSize, b);
+        const GlyphBitmap* ready = PreparedBitmap(cp);
+        if (!ready)
+            source_->Render(cp, kBasePixelSize, scratch_);
+        const GlyphBitmap& b = ready ? *ready : scratch_;
         g.advance = b.advance;
         int ax = 0, ay = 0;
         if (b.w > 0 && b.h > 0 && Place(b.w, b.h, ax, ay)) {
