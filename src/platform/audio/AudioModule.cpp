@@ -21,8 +21,8 @@ AudioModule::AudioModule(bool openOutput) {
         std::fprintf(stderr, "towertint: %s; playing without those sounds\n", error.c_str());
     audio_.ApplySettings();
     settingsSeen_ = SettingsStore::ChangeCount();
-    if (openOutput)
-        audio_.OpenOutput();
+    // The output opens on the second frame: nothing sounds before the first one is shown.
+    wantOutput_ = openOutput;
     Audio::SetCurrent(&audio_);
     visibility_ = AppEvents::VisibilityChanged().Subscribe([this](bool shown) { shown_ = shown; });
     section_ = RunReport::AddSection("sounds", [this] {
@@ -48,6 +48,10 @@ void AudioModule::OnInput() {
     // output to hear them; those made meanwhile go to the mixer here.
     if (frames_ < 2)
         ++frames_;
+    if (frames_ >= 2 && wantOutput_) {
+        wantOutput_ = false;
+        audio_.OpenOutput();
+    }
     if (frames_ >= 2 && audio_.OutputOpen()) {
         audio_.StartBackgroundRendering();
 #ifdef __EMSCRIPTEN__
