@@ -64,9 +64,6 @@ std::shared_ptr<Material> Material::Clone() const {
     auto m = std::make_shared<Material>(*this);
     if (!name_.ends_with(" (Instance)"))
         m->name_ += " (Instance)";
-    // An instance is switched between looks during play (see-through buildings turn a keyword
-    // on and off): room for a few keywords now keeps that off the heap.
-    m->keywords_.reserve(m->keywords_.size() + kKeywordRoom);
     return m;
 }
 

@@ -33,8 +33,6 @@ public:
     // Queues from here on draw after the transparent ones and batch like opaque ones: for solid
     // things that must stay in sight through see-through geometry, which writes no depth.
     static constexpr int kFirstOverlayQueue = 4000;
-    // Keywords an instance can take on without growing its list.
-    static constexpr std::size_t kKeywordRoom = 2;
 
     Material() = default;
     explicit Material(std::string name) : name_(std::move(name)) {}
@@ -56,6 +54,9 @@ public:
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
     const std::vector<std::string>& keywords() const { return keywords_; }
+    // Room for `count` more keywords, for a material that is switched between looks during play
+    // (a see-through building turns a keyword on and off) without taking memory then.
+    void ReserveKeywords(std::size_t count) { keywords_.reserve(keywords_.size() + count); }
 
     int renderQueue() const { return renderQueue_; }
     void SetRenderQueue(int queue) { renderQueue_ = queue; }
