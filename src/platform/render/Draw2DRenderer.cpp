@@ -202,9 +202,11 @@ bool Draw2DRenderer::EnsureFont() {
 void Draw2DRenderer::PrepareFont() {
     if (!EnsureFont())
         return;
-    std::u32string ascii;
-    for (char32_t cp = 0x20; cp < 0x7F; ++cp)
-        ascii.push_back(cp);
+    // The printable ASCII letters, the most used in text first, so that those the first frame
+    // needs are likelier to be ready in time.
+    const std::string_view order =
+        " etaoinsrhldcumwfgypbvkjxqzETAOINSRHLDCUMWFGYPBVKJXQZ0123456789.,!?:;'\"-+%/()&#*@$=<>[]\\^_`{|}~";
+    std::u32string ascii(order.begin(), order.end());
     font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii));
 }
 

@@ -12,12 +12,16 @@
 
 namespace Platform {
 
-// Glyphs rasterised ahead on a thread of their own: bitmaps [0, done) are ready and no longer
-// written; the font reads them on its own thread.
+// Glyphs rasterised ahead on a thread of their own. Each is claimed once, by the helper (which
+// then fills its bitmap) or by the font's own thread (which rasterises it itself, the helper then
+// passing over it), so no glyph is rasterised twice.
 struct Font::Prepared {
+    enum State : int { Waiting, Helper, Ready, Font };
     std::u32string codePoints;
     std::vector<GlyphBitmap> bitmaps;
-    std::atomic<std::size_t> done{0};
+    std::unique_ptr<std::atomic<int>[]> states;
+    std::atomic<std::size_t> done{0};  // bitmaps the helper has made
+    std::atomic<bool> finished{false}; // the helper has passed over every glyph
     std::atomic<bool> stop{false};
     std::unique_ptr<GlyphSource> source;
 #ifndef __EMSCRIPTEN__
@@ -62,27 +66,48 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
     Prepared& p = *prepared_;
     p.codePoints = std::move(codePoints);
     p.bitmaps.resize(p.codePoints.size());
+    p.states = std::make_unique<std::atomic<int>[]>(p.codePoints.size());
     p.source = std::move(helper);
     p.thread = std::thread([&p] {
         for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
+            int expected = Prepared::Waiting;
+            if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
+                continue;
             p.source->Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
-            p.done.store(i + 1, std::memory_order_release);
+            p.states[i].store(Prepared::Ready, std::memory_order_release);
+            p.done.fetch_add(1, std::memory_order_relaxed);
         }
+        p.finished.store(true, std::memory_order_release);
     });
 #endif
 }
 
-std::size_t Font::PreparedCount() const {
-    return prepared_ ? prepared_->done.load(std::memory_order_acquire) : 0;
+bool Font::PreparingDone() const {
+    return !prepared_ || prepared_->finished.load(std::memory_order_acquire);
 }
 
-const GlyphBitmap* Font::PreparedBitmap(char32_t cp) const {
+std::size_t Font::PreparedCount() const {
+    return prepared_ ? prepared_->done.load(std::memory_order_relaxed) : 0;
+}
+
+const GlyphBitmap* Font::PreparedBitmap(char32_t cp) {
     if (!prepared_)
         return nullptr;
-    const std::size_t i = prepared_->codePoints.find(cp);
-    if (i == std::u32string::npos || i >= prepared_->done.load(std::memory_order_acquire))
+    Prepared& p = *prepared_;
+    const std::size_t i = p.codePoints.find(cp);
+    if (i == std::u32string::npos)
         return nullptr;
-    return &prepared_->bitmaps[i];
+    int state = Prepared::Waiting;
+    if (p.states[i].compare_exchange_strong(state, Prepared::Font, std::memory_order_acq_rel))
+        return nullptr; // not reached yet: rasterised here, now
+#ifndef __EMSCRIPTEN__
+    // The helper is on this very glyph: it is nearly done.
+    while (state == Prepared::Helper) {
+        std::this_thread::yield();
+        state = p.states[i].load(std::memory_order_acquire);
+    }
+#endif
+    return state == Prepared::Ready ? &p.bitmaps[i] : nullptr;
 }
 
 std::vector<std::string> Font::DefaultPaths() {

@@ -45,8 +45,10 @@ public:
     // rasterised at once as always, so text never waits and looks the same either way. Call after
     // loading; does nothing in the browser build (one thread) or without a loaded face.
     void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints);
-    // Code points whose ahead-of-time glyphs are ready (for tests and figures).
+    // Glyphs the helper has rasterised so far, and whether it has passed over all it was given
+    // (for tests and figures).
     std::size_t PreparedCount() const;
+    bool PreparingDone() const;
     const std::string& path() const { return path_; }
 
     // Width of a line of text at pixelSize (em height). Lines are shaped and ordered for drawing
@@ -77,8 +79,9 @@ private:
     };
     const Glyph& GetGlyph(char32_t cp);
     bool Place(int w, int h, int& x, int& y);
-    // The ahead-of-time bitmap of `cp` when it is ready; null otherwise.
-    const GlyphBitmap* PreparedBitmap(char32_t cp) const;
+    // The ahead-of-time bitmap of `cp` when the helper has made it (waiting if it is on it); null
+    // when `cp` is not in the set or the helper has not reached it (it then passes over it).
+    const GlyphBitmap* PreparedBitmap(char32_t cp);
     void StopPreparing();
 
     struct Prepared;

@@ -129,17 +129,19 @@ TEST(TextShaping, ArabicJoinsAndRightToLeftRunsAreDrawnRightToLeft) {
 
 TEST(FontAhead, GlyphsRasterisedAheadFillTheAtlasAsGlyphsRasterisedOnFirstUse) {
     // The same lines through a font that rasterised some glyphs ahead and one that did not: the
-    // widths, the quads and every atlas byte agree. 'é' and '!' were not asked for ahead, 'Q' is
-    // used before the helper may have reached it: each is rasterised on first use as always.
+    // widths, the quads and every atlas byte agree. 'é' and '!' were not asked for ahead; 'Q' is
+    // used at once, before the helper may have reached it, and is then rasterised on first use as
+    // always (the helper passes over it); the rest come from the helper once it is done.
     Font ahead, plain;
     if (!ahead.LoadFirst(Font::DefaultPaths()) || !plain.LoadFirst(Font::DefaultPaths()))
         GTEST_SKIP() << "no font installed";
-    ahead.PrepareInBackground(GlyphSource::Create(), U"QABCDEFGHIJKLMNOPRSTUVWXYZ 0123456789");
+    const std::u32string asked = U"ABCDEFGHIJKLMNOPRSTUVWXYZ 0123456789Q";
+    ahead.PrepareInBackground(GlyphSource::Create(), asked);
     const std::vector<std::string> lines = {"QUICK", "PLAY AGAIN", "Caf\xC3\xA9 42!", "TAP TO START"};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        if (i == 1) // the rest once everything asked for is ready (bounded so a fault fails)
-            for (int wait = 0; wait < 600000 && ahead.PreparedCount() < 37; ++wait)
+        if (i == 1) // bounded, so that a fault fails rather than hangs
+            for (int wait = 0; wait < 1000000 && !ahead.PreparingDone(); ++wait)
                 std::this_thread::yield();
         EXPECT_EQ(ahead.Measure(lines[i], 30.0f), plain.Measure(lines[i], 30.0f));
         std::vector<Platform::GlyphQuad> a, p;
@@ -153,6 +155,9 @@ TEST(FontAhead, GlyphsRasterisedAheadFillTheAtlasAsGlyphsRasterisedOnFirstUse) {
             EXPECT_EQ(a[k].v0, p[k].v0);
         }
     }
-    EXPECT_EQ(ahead.PreparedCount(), 37u);
+    ASSERT_TRUE(ahead.PreparingDone());
+    // Every glyph asked for was made once: by the helper, or here for those used before it came.
+    EXPECT_GE(ahead.PreparedCount(), asked.size() - 5); // Q, U, I, C, K may have been taken first
+    EXPECT_LE(ahead.PreparedCount(), asked.size());
     EXPECT_TRUE(ahead.atlas() == plain.atlas());
 }
