@@ -134,6 +134,11 @@ Counts PlaySteadyStretch(std::uint64_t seed) {
 class SteadyAllocations : public ::testing::TestWithParam<int> {};
 
 TEST_P(SteadyAllocations, FromHalfAMinuteInToTheResultNoFrameAllocatesOutsideMakingObjects) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer routine frames come from the heap on purpose (a finished routine's
+    // frame is then caught when used): the count says nothing about the game.
+    GTEST_SKIP() << "routine frames are not pooled under AddressSanitizer";
+#endif
     const Counts c = PlaySteadyStretch(static_cast<std::uint64_t>(GetParam()));
     std::printf("seed %d: %d frames counted; %lld allocations outside making objects (%lld of them in "
                 "the physics step), %lld while making or destroying objects\n",
