@@ -49,6 +49,7 @@ std::unique_ptr<Set>& Current() {
     return set;
 }
 
+#ifndef __EMSCRIPTEN__
 // Reads and parses one file on the helper; false leaves the loader to do it.
 bool ParseOne(Entry& e) {
     std::string problem;
@@ -59,6 +60,7 @@ bool ParseOne(Entry& e) {
     e.doc = nlohmann::json::parse(e.text, nullptr, false);
     return !e.doc.is_discarded();
 }
+#endif
 
 } // namespace
 
