@@ -205,6 +205,7 @@ void Scene::DestroyMarked(GameObject* root) {
         o->destroyed_ = true;
         o->pendingDestroy_ = true;
         subtree.push_back(o);
+        destroyedSinceSweep_.push_back(o);
         const auto& kids = o->transform_.children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
@@ -251,6 +252,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (c->awoken_)
         c->OnDestroy();
     engine_->routines().StopAllOwnedBy(c);
+    lostComponentSinceSweep_.push_back(&c->gameObject());
     listsDirty_ = true;
 }
 
@@ -282,9 +284,10 @@ void Scene::ProcessDestructions() {
     CompactLists();
     listsDirty_ = false;
     // Remove destroyed components from surviving objects, then free destroyed objects.
-    for (auto& o : objects_)
-        if (o && !o->destroyed_)
+    for (GameObject* o : lostComponentSinceSweep_)
+        if (!o->destroyed_)
             std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    lostComponentSinceSweep_.clear();
     if (!objectsDirty_)
         return;
     objectsDirty_ = false;
@@ -292,9 +295,7 @@ void Scene::ProcessDestructions() {
     // parent (or many roots) costs one pass, not one search of the list per object.
     bool rootsLost = false;
     std::vector<Transform*> parentsLost;
-    for (auto& o : objects_) {
-        if (!o || !o->destroyed_)
-            continue;
+    for (GameObject* o : destroyedSinceSweep_) {
         Transform* parent = o->transform_.parent_;
         if (!parent) {
             rootsLost = true;
@@ -303,6 +304,7 @@ void Scene::ProcessDestructions() {
             parentsLost.push_back(parent);
         }
     }
+    destroyedSinceSweep_.clear();
     const auto gone = [](const Transform* t) { return t->gameObject().destroyed_; };
     if (rootsLost)
         std::erase_if(roots_, gone);
@@ -310,10 +312,19 @@ void Scene::ProcessDestructions() {
         std::erase_if(parent->children_, gone);
         parent->childrenSwept_ = false;
     }
-    for (auto& o : objects_)
+    // One pass frees the destroyed objects in creation order and closes the gaps they leave.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        std::unique_ptr<GameObject>& o = objects_[i];
         if (o && o->destroyed_)
             o.reset();
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+        if (o) {
+            if (kept != i)
+                objects_[kept] = std::move(o);
+            ++kept;
+        }
+    }
+    objects_.resize(kept);
 }
 
 void Scene::UnloadForSceneChange() {

@@ -91,6 +91,10 @@ private:
     std::vector<Component*> batchPending_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
+    // Since the last sweep: objects destroyed, and objects that lost a component of their own
+    // (so a sweep looks at these, not at every object of the scene).
+    std::vector<GameObject*> destroyedSinceSweep_;
+    std::vector<GameObject*> lostComponentSinceSweep_;
     struct Delayed {
         GameObject* object;
         std::shared_ptr<LifeToken> life;

@@ -107,6 +107,44 @@ TEST_F(Lifecycle, DestroyingAParentDestroysItsChildrenParentsFirst) {
     EXPECT_EQ(engine.scene().ObjectCount(), 0u);
 }
 
+// The end of a frame sweeps only what was destroyed in it: a component of a surviving object, a
+// child under a surviving parent, a root, and a component whose going takes its object with it
+// in the same frame all leave their lists, and what was not touched stays, also over several frames in a row.
+TEST_F(Lifecycle, DestroyedComponentsAndObjectsLeaveTheirListsAndTheRestStays) {
+    Recorder* keep = Make("keep");
+    Recorder* parent = Make("parent");
+    Recorder* child = Make("child", &parent->transform());
+    Recorder* sibling = Make("sibling", &parent->transform());
+    Recorder* root = Make("root");
+    Recorder* both = Make("both");
+    GameObject& keepObject = keep->gameObject();
+    Recorder* extra = keepObject.AddComponent<Recorder>();
+    extra->label = "extra";
+    engine.Tick(0.01f);
+
+    Destroy(extra);
+    Destroy(&child->gameObject());
+    Destroy(&root->gameObject());
+    both->onDestroyFn = [](Recorder& r) { Destroy(&r.gameObject()); };
+    Destroy(both);
+    engine.Tick(0.01f);
+
+    std::vector<Recorder*> onKeep;
+    keepObject.GetComponents<Recorder>(onKeep);
+    EXPECT_EQ(onKeep, (std::vector<Recorder*>{keep}));
+    ASSERT_EQ(parent->transform().children().size(), 1u);
+    EXPECT_EQ(parent->transform().children()[0], &sibling->transform());
+    EXPECT_EQ(engine.scene().roots(), (std::vector<Transform*>{&keep->transform(), &parent->transform()}));
+    EXPECT_EQ(engine.scene().ObjectCount(), 3u);
+
+    // The next frame's sweep starts from nothing left over.
+    Destroy(&sibling->gameObject());
+    engine.Tick(0.01f);
+    EXPECT_TRUE(parent->transform().children().empty());
+    EXPECT_EQ(engine.scene().Find("keep"), &keepObject);
+    EXPECT_EQ(engine.scene().ObjectCount(), 2u);
+}
+
 TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
     Recorder* a = Make("a");
     Ref<Recorder> ref(a);
