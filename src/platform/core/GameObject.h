@@ -125,6 +125,8 @@ private:
     bool dormant_;
     bool persistent_ = false;
     bool destroyed_ = false; // its destruction has been carried out this frame
+    // Place in the scene's list of objects, which is in creation order (0 for prototypes).
+    std::uint64_t sceneOrder_ = 0;
 };
 
 template <class T> T* Component::GetComponent() const {

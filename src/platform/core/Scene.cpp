@@ -29,6 +29,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     ++ObjectLifecycle::created;
     auto o = std::make_unique<GameObject>(*this, std::move(name), false);
     GameObject* raw = o.get();
+    raw->sceneOrder_ = nextObjectOrder_++;
     objects_.push_back(std::move(o));
     ++liveObjects_;
     raw->transform_.parent_ = parent && !parent->gameObject().dormant() ? parent : nullptr;
@@ -295,6 +296,7 @@ void Scene::ProcessDestructions() {
     // parent (or many roots) costs one pass, not one search of the list per object.
     bool rootsLost = false;
     std::vector<Transform*> parentsLost;
+    sweptPlaces_.clear();
     for (GameObject* o : destroyedSinceSweep_) {
         Transform* parent = o->transform_.parent_;
         if (!parent) {
@@ -303,6 +305,13 @@ void Scene::ProcessDestructions() {
             parent->childrenSwept_ = true;
             parentsLost.push_back(parent);
         }
+        // The list holds no gaps between sweeps and is in creation order, so a destroyed object
+        // is found by its order (prototypes are not in it).
+        const auto it = std::lower_bound(
+            objects_.begin(), objects_.end(), o->sceneOrder_,
+            [](const std::unique_ptr<GameObject>& x, std::uint64_t order) { return x->sceneOrder_ < order; });
+        if (it != objects_.end() && it->get() == o)
+            sweptPlaces_.push_back(static_cast<std::size_t>(it - objects_.begin()));
     }
     destroyedSinceSweep_.clear();
     const auto gone = [](const Transform* t) { return t->gameObject().destroyed_; };
@@ -312,18 +321,17 @@ void Scene::ProcessDestructions() {
         std::erase_if(parent->children_, gone);
         parent->childrenSwept_ = false;
     }
-    // One pass frees the destroyed objects in creation order and closes the gaps they leave.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        std::unique_ptr<GameObject>& o = objects_[i];
-        if (o && o->destroyed_)
-            o.reset();
-        if (o) {
-            if (kept != i)
-                objects_[kept] = std::move(o);
-            ++kept;
-        }
-    }
+    if (sweptPlaces_.empty())
+        return;
+    // Destroyed objects are freed in creation order; the gaps they leave are closed from the
+    // first one on (mostly near the end: the newest objects go first).
+    std::sort(sweptPlaces_.begin(), sweptPlaces_.end());
+    for (std::size_t i : sweptPlaces_)
+        objects_[i].reset();
+    std::size_t kept = sweptPlaces_.front();
+    for (std::size_t i = kept; i < objects_.size(); ++i)
+        if (objects_[i])
+            objects_[kept++] = std::move(objects_[i]);
     objects_.resize(kept);
 }
 

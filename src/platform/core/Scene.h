@@ -95,6 +95,8 @@ private:
     // (so a sweep looks at these, not at every object of the scene).
     std::vector<GameObject*> destroyedSinceSweep_;
     std::vector<GameObject*> lostComponentSinceSweep_;
+    std::vector<std::size_t> sweptPlaces_; // the sweep's places of destroyed objects in objects_
+    std::uint64_t nextObjectOrder_ = 1;
     struct Delayed {
         GameObject* object;
         std::shared_ptr<LifeToken> life;
