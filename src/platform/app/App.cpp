@@ -122,10 +122,14 @@ int App::RunHeadless(Engine& engine, const CommandLine& options) {
     while (ran < frames) {
         const auto tickStart = std::chrono::steady_clock::now();
         engine.Tick(options.dt);
-        if (recordFrames)
-            RunReport::RecordFrame(
+        if (recordFrames) {
+            // Nothing is drawn here, so every frame is also a step of simulation alone.
+            const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
-                    .count());
+                    .count();
+            RunReport::RecordFrame(ms);
+            RunReport::RecordSimulationSteps(ms, 1);
+        }
         ++ran;
         RunReport::MarkFirstFrame();
         if (LaunchOptions::ExitRequested())
