@@ -432,8 +432,9 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
         return 1;
     }
 #if defined(__EMSCRIPTEN__)
-    // The browser calls one frame per animation frame and this call never returns: the program's
-    // stack (the engine, the settings) stays as it is while the page runs the loop.
+    // The browser calls one frame per animation frame and this call never returns: it unwinds the
+    // program's stack, so what the frames use (the engine, the settings, the options) lives outside
+    // it (App's session) and the loop on the heap.
     static Loop* loop = nullptr;
     loop = new Loop(engine, *window, options);
     loop->Begin();
