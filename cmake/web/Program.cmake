@@ -25,3 +25,4 @@ target_link_options(towertint PRIVATE
 # A change of an asset must relink (re-pack the data file).
 file(GLOB_RECURSE tt_web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
 set_property(TARGET towertint APPEND PROPERTY LINK_DEPENDS ${tt_web_assets} ${TT_WEB_FONT})
+include(${CMAKE_CURRENT_LIST_DIR}/Fonts.cmake)

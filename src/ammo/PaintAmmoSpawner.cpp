@@ -10,6 +10,7 @@
 #include "platform/core/ObjectLifecycle.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Random.h"
+#include "platform/core/Trig.h"
 #include "platform/navigation/NavMesh.h"
 
 #include <cmath>
@@ -101,7 +102,9 @@ bool PaintAmmoSpawner::TryGetRandomSpawnPositionInRange(Platform::Vec3 center,
 Platform::Vec3 PaintAmmoSpawner::GetRandomPositionBetweenInnerAndOuterCircles(Platform::Vec3 center) {
     const float r = Platform::Random::Range(spawnInnerCircleRadius, spawnOuterCircleRadius);
     const float theta = Platform::Random::Range(0.0f, 360.0f) * (std::numbers::pi_v<float> / 180.0f);
-    return center + Platform::Vec3{r * std::sin(theta), 0.0f, r * std::cos(theta)};
+    float s, c;
+    Platform::Trig::SinCos(theta, s, c);
+    return center + Platform::Vec3{r * s, 0.0f, r * c};
 }
 
 void PaintAmmoSpawner::SpawnAmmo(ContestantBase::Contestant& contestant, Platform::Vec3 position) {

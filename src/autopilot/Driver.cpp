@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Trig.h"
 #include "platform/ui/Joystick.h"
 #include "presentation/LosePanel.h"
 #include "ragdolls/Ragdoll.h"
@@ -93,8 +94,8 @@ Driver::Driver(Tuning tuning) : tuning_(tuning), presser_(tuning.pressDelay, tun
 Vec2 Driver::WorldToStick(Vec3 d, float cameraRotationYDeg) {
     const Vec3 flat = Flat(d).Normalized();
     const float theta = cameraRotationYDeg * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
+    float s, c;
+    Platform::Trig::SinCos(theta, s, c);
     // PlayerMotor turns (h, v) into (h c + v s, -h s + v c); this is the opposite turn.
     return {flat.x * c - flat.z * s, flat.x * s + flat.z * c};
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Trig.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "ragdolls/OpponentRagdoll.h"
@@ -42,8 +43,8 @@ Vec3 Flat(Vec3 v) {
 // Turns v about the vertical axis by `degrees`; positive angles turn +z towards +x.
 Vec3 Yaw(Vec3 v, float degrees) {
     const float radians = degrees * (std::numbers::pi_v<float> / 180.0f);
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    float s, c;
+    Platform::Trig::SinCos(radians, s, c);
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
 }
 

@@ -1,6 +1,7 @@
 #include "control/PlayerMotor.h"
 
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Trig.h"
 #include "ragdolls/PlayerRagdoll.h"
 
 #include <cmath>
@@ -12,8 +13,8 @@ Platform::Vec3 PlayerMotor::StickToWorld(float h, float v, float cameraRotationY
     // Direction only: normalised first (zero when centred), then turned about the vertical axis.
     const Platform::Vec3 d = Platform::Vec3{h, 0.0f, v}.Normalized();
     const float theta = cameraRotationYDeg * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(theta);
-    const float s = std::sin(theta);
+    float s, c;
+    Platform::Trig::SinCos(theta, s, c);
     return {d.x * c + d.z * s, 0.0f, -d.x * s + d.z * c};
 }
 

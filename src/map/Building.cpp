@@ -11,6 +11,7 @@
 #include "match/TutorialManager.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/ObjectLifecycle.h"
+#include "platform/core/Trig.h"
 #include "platform/physics/Collider.h"
 #include "ragdolls/FollowerRagdoll.h"
 
@@ -58,8 +59,8 @@ float Building::FootprintRadius() const {
         const Platform::Vec3 s = t.lossyScale();
         const float halfX = 0.5f * std::fabs(box->size.x * s.x), halfZ = 0.5f * std::fabs(box->size.z * s.z);
         const Platform::Vec3 centre = t.TransformPoint(box->center);
-        const float offset = std::hypot(centre.x - axis.x, centre.z - axis.z);
-        radius = std::max(radius, offset + std::hypot(halfX, halfZ));
+        const float offset = Platform::Trig::Hypot(centre.x - axis.x, centre.z - axis.z);
+        radius = std::max(radius, offset + Platform::Trig::Hypot(halfX, halfZ));
     }
     return radius;
 }

@@ -77,11 +77,11 @@ test('the autopilot plays a whole game in the browser: Entry, Tutorial, Main, re
   webReport = web;
 });
 
-// Known to differ today: both runs are identical frame by frame through the tutorial and into the
-// main scene's first seconds, then part; the cause is not found yet (see the web build's notes).
-test('the browser game ends as the native headless run of the same seed and time step', {
-  todo: 'the two runs part some seconds into the main scene',
-}, async (t) => {
+// The simulation is the same code on the same fixed steps, and its maths gives the same bits in
+// both builds, so the two runs agree exactly: the standings when the result panel showed and at
+// the end, the time of the result, the leader's last position, the autopilot's presses and the
+// length of the run.
+test('the browser game ends as the native headless run of the same seed and time step', async (t) => {
   assert.ok(webReport, 'the browser game did not finish');
   assert.ok(existsSync(nativeProgram), `no native program at ${nativeProgram}`);
   const dir = mkdtempSync(path.join(tmpdir(), 'towertint-native-'));
@@ -92,6 +92,11 @@ test('the browser game ends as the native headless run of the same seed and time
   ], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, timeout: 300_000 });
   const native = JSON.parse(readFileSync(path.join(dir, 'report.json'), 'utf8'));
   checkInvariants(native);
+  // The standings first, for a short message when they part.
   assert.deepEqual(standings(webReport), standings(native));
-  assert.equal(webReport.match.gameTimeAtResult.toFixed(3), native.match.gameTimeAtResult.toFixed(3));
+  assert.equal(webReport.match.gameTimeAtResult, native.match.gameTimeAtResult);
+  assert.deepEqual(webReport.match, native.match);
+  assert.deepEqual(webReport.autopilot, native.autopilot);
+  assert.equal(webReport.frames, native.frames);
+  assert.equal(webReport.gameTime, native.gameTime);
 });

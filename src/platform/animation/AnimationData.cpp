@@ -5,6 +5,7 @@
 #include "platform/core/Quat.h"
 #include "platform/core/ReadContext.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Trig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,7 +60,8 @@ PoseValue AnimationTrack::Sample(float t) const {
         } else {
             // sin((1 - f) angle) / sin(angle) and sin(f angle) / sin(angle), from one sine and
             // cosine pair of f angle.
-            const float sinF = std::sin(f * arc.angle), cosF = std::cos(f * arc.angle);
+            float sinF, cosF;
+            Platform::Trig::SinCos(f * arc.angle, sinF, cosF);
             const float wa = cosF - sinF * arc.cotAngle;
             const float wb = sinF * arc.invSinAngle;
             q = Quat{a[0] * wa + c[0] * wb, a[1] * wa + c[1] * wb, a[2] * wa + c[2] * wb,
@@ -87,9 +89,11 @@ void AnimationTrack::Prepare() {
         Arc arc;
         arc.to = b;
         if (!(d > 0.9995f)) {
-            arc.angle = std::acos(std::clamp(d, -1.0f, 1.0f));
-            arc.invSinAngle = 1.0f / std::sin(arc.angle);
-            arc.cotAngle = std::cos(arc.angle) * arc.invSinAngle;
+            arc.angle = Platform::Trig::Acos(std::clamp(d, -1.0f, 1.0f));
+            float sinA, cosA;
+            Platform::Trig::SinCos(arc.angle, sinA, cosA);
+            arc.invSinAngle = 1.0f / sinA;
+            arc.cotAngle = cosA * arc.invSinAngle;
         }
         arcs_.push_back(arc);
     }

@@ -1,5 +1,7 @@
 #include "platform/core/Quat.h"
 
+#include "platform/core/Trig.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -20,8 +22,9 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     if (n.SqrMagnitude() == 0.0f)
         return Identity();
     const float half = degrees * kDegToRad * 0.5f;
-    const float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    float s, c;
+    Trig::SinCos(half, s, c);
+    return {n.x * s, n.y * s, n.z * s, c};
 }
 
 Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
@@ -79,16 +82,16 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
     }
     if (d > 0.9995f)
         return Lerp(a, b, t);
-    const float theta = std::acos(std::clamp(d, -1.0f, 1.0f));
-    const float s = std::sin(theta);
-    const float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+    const float theta = Trig::Acos(std::clamp(d, -1.0f, 1.0f));
+    const float s = Trig::Sin(theta);
+    const float wa = Trig::Sin((1 - t) * theta) / s, wb = Trig::Sin(t * theta) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
         .Normalized();
 }
 
 float Quat::Angle(Quat a, Quat b) {
     const float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
-    return 2.0f * std::acos(d) * kRadToDeg;
+    return 2.0f * Trig::Acos(d) * kRadToDeg;
 }
 
 Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
@@ -105,12 +108,12 @@ Vec3 Quat::EulerAngles() const {
     float ex, ey, ez;
     if (std::fabs(sinX) >= 0.9999f) {
         ex = std::copysign(90.0f, sinX);
-        ey = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRadToDeg;
+        ey = Trig::Atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRadToDeg;
         ez = 0;
     } else {
-        ex = std::asin(sinX) * kRadToDeg;
-        ey = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRadToDeg;
-        ez = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRadToDeg;
+        ex = Trig::Asin(sinX) * kRadToDeg;
+        ey = Trig::Atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRadToDeg;
+        ez = Trig::Atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRadToDeg;
     }
     auto wrap = [](float a) {
         a = std::fmod(a, 360.0f);
@@ -127,7 +130,8 @@ bool Quat::operator==(Quat o) const {
 
 Vec3 RotateYaw(Vec3 v, float degrees) {
     const float r = degrees * kDegToRad;
-    const float c = std::cos(r), s = std::sin(r);
+    float s, c;
+    Trig::SinCos(r, s, c);
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
 }
 
