@@ -1,14 +1,15 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
-//   node tests/web/figures.mjs [--frames N] [--repeat R] [--compare DIR] [--json FILE]
+//   node tests/web/figures.mjs [--frames N] [--repeat R] [--compare DIR]... [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
 // - simulation time per engine step, browser against the native program, same scene, seed, time
-//   step and frames;
+//   step and frames (a minute of play by default: the first seconds of a page run in the browser's
+//   quick first compilation of the program, and the crowds only meet later);
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
-// The build measured is build/web (or TT_WEB_DIR); --compare DIR measures a second build (say the
-// one before a change) in the same run, its page loads taking turns with the first one's, so the
-// two meet the same load on this shared machine. --repeat R takes the timed figures R times each.
+// The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
+// the one before a change) in the same run, their page loads taking turns, so they all meet the
+// same load on this shared machine. --repeat R takes the timed figures R times each.
 import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,15 +25,17 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const FRAMES = Number(option('--frames', 1200));
+const FRAMES = Number(option('--frames', 3600));
 const REPEAT = Math.max(1, Number(option('--repeat', 3)));
-const compareDir = option('--compare', null);
+const compareDirs = args.flatMap((a, i) => (a === '--compare' && i + 1 < args.length ? [args[i + 1]] : []));
 const jsonOut = option('--json', null);
 const SEED = 3;
 const DT = '0.0166667';
 // Engine steps per animation frame in the simulation figure: all but the last of them draw
 // nothing, and the program times those as one batch (the browser's clock is too coarse for one).
-const STEPS = 24;
+// Few drawn frames, so the software rasteriser's threads seldom compete with the steps for this
+// machine's cores (on a phone the GPU draws).
+const STEPS = 120;
 const nativeProgram = process.env.TT_NATIVE_PROGRAM ?? path.join(repoRoot, 'build', 'release', 'src', 'towertint');
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -49,13 +52,15 @@ if (!hasWebBuild) {
   console.error(noBuildReason);
   process.exit(1);
 }
-if (compareDir && !existsSync(path.join(compareDir, 'towertint.wasm'))) {
-  console.error(`--compare ${compareDir}: no towertint.wasm there`);
-  process.exit(1);
+for (const dir of compareDirs) {
+  if (!existsSync(path.join(dir, 'towertint.wasm'))) {
+    console.error(`--compare ${dir}: no towertint.wasm there`);
+    process.exit(1);
+  }
 }
 
 const builds = [{ name: 'build', dir: webBuild }];
-if (compareDir) builds.push({ name: 'compare', dir: path.resolve(compareDir) });
+compareDirs.forEach((dir, i) => builds.push({ name: `compare${i + 1}`, dir: path.resolve(dir) }));
 
 function downloadSize(dir) {
   const size = { files: {}, rawBytes: 0, gzipBytes: 0 };
@@ -179,7 +184,7 @@ for (const b of builds) {
   console.log(`download: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip (` +
     Object.entries(s.files).map(([name, x]) => `${name.replace('towertint.', '')} ${mb(x.rawBytes)} / ${mb(x.gzipBytes)}`).join(', ') + ')');
   console.log(`first drawn frame: ${median(f.firstFrameMs).toFixed(0)} ms median after navigation (runs ${f.firstFrameMs.map((x) => x.toFixed(0)).join(', ')})`);
-  console.log(`simulation per engine step (scene Main, seed ${SEED}, dt ${DT}, autopilot, ${STEPS} steps a frame, first ~${FRAMES} frames; ` +
+  console.log(`simulation per engine step (scene Main, seed ${SEED}, dt ${DT}, autopilot, ${STEPS} steps a frame, frames 0-${FRAMES}+; ` +
     `page clock step ${range(sim.map((x) => x.clockStepMs), 3)} ms):`);
   console.log(`  browser mean ${range(sim.map((x) => x.browser.meanMs), 3)} ms, median ${range(sim.map((x) => x.browser.medianMs), 3)} ms; ` +
     `native headless mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
@@ -187,10 +192,11 @@ for (const b of builds) {
   console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
     `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms`);
 }
-if (builds.length > 1) {
-  const [a, c] = builds.map((b) => figures.builds[b.name].simulation);
+for (const b of builds.slice(1)) {
+  const a = figures.builds.build.simulation;
+  const c = figures.builds[b.name].simulation;
   const pairs = a.map((x, i) => x.browser.meanMs / c[i].browser.meanMs);
-  console.log(`browser step, build / compare (same round): ${range(pairs, 2)}x`);
+  console.log(`browser step, build / ${b.name} (same round): ${range(pairs, 2)}x`);
 }
 console.log(`native windowed 390x844 (offscreen): frameTime mean ${windowed.frameTime.meanMs.toFixed(3)} ms; ` +
   `presented median ${windowed.presentedFrameTime?.medianMs?.toFixed(1) ?? '-'} ms`);
