@@ -19,9 +19,11 @@ struct Files {
     ~Files() { std::filesystem::remove_all(dir); }
 };
 
-int RunProgram(const std::string& arguments) {
+// `environment`: assignments the shell sets for the program alone ("NAME=value ...").
+int RunProgram(const std::string& arguments, const std::string& environment = "") {
     const std::string program = std::string(TT_BINARY_DIR) + "/src/towertint";
-    const int status = std::system((program + " " + arguments + " > /dev/null 2>&1").c_str());
+    const std::string prefix = environment.empty() ? "" : environment + " ";
+    const int status = std::system((prefix + program + " " + arguments + " > /dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -61,8 +63,11 @@ TEST(ReportProgram, AHeadlessRunWritesTheStandingsAndOneFrameTimeAFrame) {
 TEST(ReportProgram, AWindowedRunOfSeveralStepsAFrameTimesTheStepsBeforeTheDrawingOne) {
     Files f;
     const std::filesystem::path report = f.dir / "r.json";
+    // The GL driver keeps a few allocations past the window's end, which a sanitizer build's leak
+    // check would count against this run (the headless runs check the game's own memory).
     ASSERT_EQ(RunProgram("--window 320x240 --scene Main --frames 5 --frame-steps 4 --seed 1 --settings " +
-                         (f.dir / "s.json").string() + " --report " + report.string()),
+                             (f.dir / "s.json").string() + " --report " + report.string(),
+                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
               0);
     std::ifstream in(report);
     ASSERT_TRUE(in) << "no report written";
