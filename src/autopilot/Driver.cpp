@@ -156,6 +156,11 @@ void Driver::FindPickups() {
             ShownInScene<Gameplay::MapBase::PaintAmmoSpawner>();
         if (!spawners.empty())
             spawner_ = spawners.front();
+        // The map keeps about as many pickups as it starts with; room for several times that
+        // keeps the search off the heap for the rest of the match.
+        constexpr std::size_t kPickupRoom = 128;
+        pickups_.reserve(std::max<std::size_t>(
+            kPickupRoom, spawner_ ? 4 * static_cast<std::size_t>(spawner_->transform().childCount()) : 0));
     }
     pickups_.clear();
     if (spawner_)

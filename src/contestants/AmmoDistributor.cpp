@@ -20,8 +20,19 @@ void AmmoDistributor::Initialize(const std::vector<Platform::Ref<RagdollBase::Ra
 }
 
 void AmmoDistributor::AddRagdoll(RagdollBase::Ragdoll& ragdoll) {
-    ragdollsFromLeastToMostAmmo.emplace_front(&ragdoll);
+    if (spareNodes_.empty()) {
+        ragdollsFromLeastToMostAmmo.emplace_front(&ragdoll);
+    } else {
+        ragdollsFromLeastToMostAmmo.splice(ragdollsFromLeastToMostAmmo.begin(), spareNodes_,
+                                           spareNodes_.begin());
+        ragdollsFromLeastToMostAmmo.front() = &ragdoll;
+    }
     minAmmo = 0;
+}
+
+void AmmoDistributor::ReserveRoom(std::size_t crowd) {
+    for (std::size_t n = ragdollsFromLeastToMostAmmo.size() + spareNodes_.size(); n < crowd; ++n)
+        spareNodes_.emplace_back();
 }
 
 void AmmoDistributor::DistributeAmmo(Shooting::PaintAmmo& paintAmmo, RagdollBase::Ragdoll& collectorRagdoll) {

@@ -29,6 +29,9 @@ public:
     void Initialize(const std::vector<Platform::Ref<RagdollBase::Ragdoll>>& ragdolls);
     // A joining character goes to the front and minAmmo falls to 0.
     void AddRagdoll(RagdollBase::Ragdoll& ragdoll);
+    // Makes list nodes for a crowd of up to `crowd` characters now; a joining character then
+    // takes a made node instead of a new one.
+    void ReserveRoom(std::size_t crowd);
     // Hands the unit to one character and ends with that character's RecieveAmmo.
     void DistributeAmmo(Shooting::PaintAmmo& paintAmmo, RagdollBase::Ragdoll& collectorRagdoll);
 
@@ -37,6 +40,9 @@ private:
     bool IsOnlyRagdollWithMinAmmo(const RagdollBase::Ragdoll& ragdoll) const;
     // Moves the character behind the run of characters holding the same count as it.
     void MoveFurtherInTheList(const RagdollBase::Ragdoll& ragdoll);
+
+    // Nodes made ahead for joining characters (spliced over, never freed one by one).
+    std::list<Platform::Ref<RagdollBase::Ragdoll>> spareNodes_;
 };
 
 } // namespace Gameplay::ContestantBase

@@ -41,8 +41,10 @@ void Contestant::PrepareRagdolls() {
     for (const auto& follower : startFollowerRagdolls)
         if (follower)
             ragdolls.emplace_back(follower);
-    for (const auto& ragdoll : ragdolls)
+    for (const auto& ragdoll : ragdolls) {
         ragdoll->Prepare(*this, RagdollColorOf(contestantIndex));
+        ragdoll->ReserveForPlay();
+    }
 }
 
 void Contestant::InitializeFollowersMotor() {
@@ -78,6 +80,20 @@ void Contestant::AddRagdoll(RagdollBase::FollowerRagdoll& ragdoll) {
         ragdoll.transform().SetParent(&ragdollsParent->transform(), true);
     Feedback::GameSounds::Joined(contestantIndex, ragdoll.transform().position());
     Feedback::FloatingTexts::Joined(*this);
+}
+
+void Contestant::ReserveCrowdRoom(std::size_t joining, std::size_t floorsPerBuilding) {
+    const std::size_t crowd = ragdolls.size() + joining;
+    ragdolls.reserve(crowd);
+    joined_.reserve(joined_.size() + joining);
+    shootingLists_.ragdollsWithAmmo.reserve(crowd);
+    shootingLists_.floors.reserve(floorsPerBuilding);
+    if (followersMotor)
+        followersMotor->followers.reserve(followersMotor->followers.size() + joining);
+    if (ammoDistributor)
+        ammoDistributor->ReserveRoom(crowd);
+    if (ragdollsParent)
+        ragdollsParent->transform().ReserveChildren(ragdollsParent->transform().children().size() + joining);
 }
 
 void Contestant::CaptureBuildingRagdolls(

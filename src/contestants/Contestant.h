@@ -68,6 +68,10 @@ public:
     // Prepares each released character for this contestant and launches it towards the crowd's
     // middle (taken once, before the first launch).
     void CaptureBuildingRagdolls(const std::vector<Platform::Ref<RagdollBase::FollowerRagdoll>>& ragdolls);
+    // Takes room for the crowd at its largest (its own characters and `joining` more) and for
+    // shooting at buildings of up to `floorsPerBuilding` floors, in every list that holds them,
+    // so that characters joining and shooting runs during the match take no memory.
+    void ReserveCrowdRoom(std::size_t joining, std::size_t floorsPerBuilding);
     Platform::Vec3 GetLeaderPosition() const;
     // The mean world position of the crowd.
     Platform::Vec3 GetMiddlePosition() const;

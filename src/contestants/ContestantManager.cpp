@@ -2,9 +2,11 @@
 
 #include "contestants/Contestant.h"
 #include "libraries/ColorLibrary.h"
+#include "map/Building.h"
 #include "map/MapManager.h"
 #include "platform/core/FieldCodec.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Gameplay::ContestantBase {
@@ -19,9 +21,20 @@ void ContestantManager::Start() {
 }
 
 void ContestantManager::ActivateContestants() {
+    // Every crowd can grow by every character still waiting on a roof: its lists get that room
+    // now, before play, and so does each shooting run for the tallest building.
+    std::size_t waiting = 0, floors = 0;
+    if (const MapBase::MapManager* map = MapBase::MapManager::instance.Get())
+        for (const auto& building : map->buildings)
+            if (building) {
+                waiting += building->NeutralRagdollCount();
+                floors = std::max(floors, building->Floors().size());
+            }
     for (const auto& contestant : contestans)
-        if (contestant)
+        if (contestant) {
+            contestant->ReserveCrowdRoom(waiting, floors);
             contestant->Activate();
+        }
 }
 
 bool ContestantManager::CheckRoster(const ContestantManager& roster, Platform::DataCheck& check) {

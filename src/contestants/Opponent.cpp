@@ -33,7 +33,10 @@ TT_COMPONENT(Gameplay::ContestantBase::Opponent) {
     using Gameplay::ContestantBase::Opponent;
     Opponent::DeclareFields(type);
     // Opponents draw their nicknames when created: the lists must be readable first.
-    type.Check([](const Opponent&, Platform::DataCheck& check) {
+    // The files are the same for every opponent: the scene's first opponent checks them.
+    type.Check([](const Opponent& self, Platform::DataCheck& check) {
+        if (const Opponent* first = check.Find<Opponent>(); first && first != &self)
+            return true;
         std::string file, pointer, what;
         return Libraries::PlayerNameLibrary::CheckListFiles(file, pointer, what) ||
                check.FailInFile(file, pointer, what);

@@ -58,6 +58,8 @@ public:
     void FadeIn();
     void FadeFloorAnimation(std::shared_ptr<Platform::Material> material);
     bool HasNeutralRagdoll() const { return !neutralRagdolls.empty(); }
+    // Characters waiting on the roof for the first capture.
+    std::size_t NeutralRagdollCount() const { return neutralRagdolls.size(); }
 
     // For inspection: the flag standing on the roof now, and the fader (none before Initialize).
     Flag* CurrentFlag() const;

@@ -5,8 +5,17 @@
 
 namespace Gameplay::MapBase::Buildings {
 
+namespace {
+constexpr std::size_t kEffectRoom = 16;
+} // namespace
+
+BuildingFader::BuildingFader(const Building& building) : building(&building) {
+    room_.reserve(building.Floors().size() + kEffectRoom);
+}
+
 void BuildingFader::GetMaterials() {
-    materials.emplace();
+    materials.emplace(std::move(room_));
+    materials->clear();
     for (const auto& floor : building->Floors())
         materials->push_back(floor->meshRenderer->material());
 }

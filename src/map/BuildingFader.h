@@ -15,7 +15,9 @@ class Building;
 
 class BuildingFader {
 public:
-    explicit BuildingFader(const Building& building) : building(&building) {}
+    // Made with the building, after its floors: the list's room is taken now, so that the
+    // first fade during play gathers it without taking memory.
+    explicit BuildingFader(const Building& building);
 
     void FadeOut();
     void FadeIn();
@@ -34,6 +36,9 @@ private:
     // absent until the first fade.
     std::optional<std::vector<std::shared_ptr<Platform::Material>>> materials;
     const Building* const building;
+    // Storage for `materials` until the first fade: room for every floor and for the capture
+    // effects that usually start while the building is see-through (more grow the list).
+    std::vector<std::shared_ptr<Platform::Material>> room_;
 };
 
 } // namespace Gameplay::MapBase::Buildings

@@ -3,12 +3,21 @@
 #include "libraries/ColorLibrary.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Time.h"
+#include "platform/render/ParticleSystem.h"
 
 void Flag::Prepare(int contestantIndex) {
     const Platform::RgbaF color = Platform::RgbaF::From(
         Libraries::ColorLibrary::instance->GetColorDataByContestantIndex(contestantIndex).ragdollColor);
     for (const auto& gfx : gfxs)
         gfx->material()->SetColor(color);
+    // The landing effect is hidden until the flag lands; its burst gets its room now, while
+    // the flag is being made.
+    if (anim) {
+        std::vector<Platform::ParticleSystem*> effects;
+        anim->GetComponentsInChildren(effects, true);
+        for (Platform::ParticleSystem* effect : effects)
+            effect->ReserveBurst();
+    }
 }
 
 void Flag::Fall(Platform::Vec3 targetPos, float delay, float duration, std::function<void()> callback) {

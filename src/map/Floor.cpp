@@ -12,6 +12,10 @@ namespace Gameplay::MapBase::Buildings {
 
 void Floor::Prepare(Buildings::Building& building) {
     building_ = &building;
+    // The floor is recoloured and faded during play through its own material instance: it is
+    // made now, with the building, with room for the see-through keyword.
+    if (meshRenderer)
+        meshRenderer->material()->ReserveKeywords(1);
 }
 
 void Floor::CaptureFloor(int ammoContestantIndex) {

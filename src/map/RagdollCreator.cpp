@@ -20,7 +20,9 @@ RagdollCreator::CreateNeutralRagdolls(Platform::Transform& topFloor, int count) 
     for (int i = 0; i < made; ++i) {
         Platform::GameObject* copy = Platform::Instantiate(original, &topFloor);
         copy->transform().SetLocalPosition(positions[static_cast<std::size_t>(i)]);
-        ragdolls.emplace_back(copy->GetComponent<RagdollBase::FollowerRagdoll>());
+        auto* ragdoll = copy->GetComponent<RagdollBase::FollowerRagdoll>();
+        ragdoll->ReserveForPlay();
+        ragdolls.emplace_back(ragdoll);
     }
     return ragdolls;
 }

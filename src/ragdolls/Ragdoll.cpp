@@ -18,6 +18,17 @@ void Ragdoll::Prepare(ContestantBase::Contestant& owner, Platform::Rgba8 color) 
         bag->Prepare(owner.contestantIndex);
 }
 
+void Ragdoll::ReserveForPlay() {
+    // More pickups than this flying to one character at once is rare; the list grows if so.
+    constexpr std::size_t kPickupsInFlight = 8;
+    if (meshRenderer)
+        meshRenderer->material();
+    if (bag && bag->meshRenderer)
+        bag->meshRenderer->material();
+    if (ammoCollectPoint)
+        ammoCollectPoint->transform().ReserveChildren(kPickupsInFlight);
+}
+
 void Ragdoll::OnTriggerEnter(Platform::Collider& other) {
     Shooting::PaintAmmo* paintAmmo = other.gameObject().GetComponent<Shooting::PaintAmmo>();
     // Touches reported in the same physics step as the one that took the pickup come after its

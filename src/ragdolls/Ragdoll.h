@@ -54,6 +54,11 @@ public:
     // Ties the character to `contestant`, paints its body in `color` and its backpack in the
     // contestant's bag colours.
     virtual void Prepare(ContestantBase::Contestant& contestant, Platform::Rgba8 color);
+    // Makes now what the character would otherwise make the first time it is used in play: the
+    // own material instances of its body and backpack (coloured when it joins a crowd) and room
+    // under its collect point for the pickups flying in at once. Called where characters are
+    // made or a crowd is prepared.
+    void ReserveForPlay();
     // A pickup of the character's own contestant touching the trigger volume is reported to the
     // contestant, whose distributor chooses the receiver.
     void OnTriggerEnter(Platform::Collider& other) override;

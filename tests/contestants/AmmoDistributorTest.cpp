@@ -88,6 +88,27 @@ TEST_F(Distributor, AJoinedCharacterGoesToTheFrontAndTakesTheNextUnitOfARicherCo
     EXPECT_EQ(c->TotalAmmo(), CrowdScene::CrowdAmmo(*c));
 }
 
+TEST_F(Distributor, WithRoomTakenAheadJoinersComeToTheFrontAsWithoutAndPastTheRoomTheListStillGrows) {
+    // Room for one more character than the three: the first joiner takes a made node, the
+    // second a new one; the list and the lists of the crowd read the same either way.
+    c->ReserveCrowdRoom(1, 5);
+    const char joiners[] = {'N', 'M'};
+    const char* lists[] = {"NPQR", "MNPQR"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        auto* joiner =
+            scene.Character<FollowerRagdoll>((std::string("Joiner") + joiners[k]).c_str(), {3, 0, 0});
+        joiner->Prepare(*c, ColorsOf(1).ragdollColor);
+        c->AddRagdoll(*joiner);
+        names.emplace_back(joiner, joiners[k]);
+        EXPECT_EQ(List(), lists[k]);
+        EXPECT_EQ(c->Ragdolls().size(), 4 + k);
+        EXPECT_EQ(c->Ragdolls().back().Get(), joiner);
+    }
+    Collect('P'); // everyone at 0, P among them: P keeps the unit and moves behind the zeros
+    EXPECT_EQ(List(), "MNQRP");
+    EXPECT_EQ(c->TotalAmmo(), CrowdScene::CrowdAmmo(*c));
+}
+
 TEST_F(Distributor, ACollectorOutsideTheListKeepsItsUnitAndLeavesTheListAlone) {
     auto* flying = scene.Character<FollowerRagdoll>("InFlight", {3, 0, 0});
     flying->Prepare(*c, ColorsOf(1).ragdollColor); // released by a building, not yet landed

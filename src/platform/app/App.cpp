@@ -6,12 +6,14 @@
 #include "platform/core/Assets.h"
 #include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonAhead.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/core/ReadContext.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/SettingsStore.h"
 
 #include <SDL.h>
@@ -34,6 +36,20 @@
 namespace Platform {
 
 namespace {
+// The first scene's file and the templates it may use, parsed ahead (JsonAhead); a bad name or a
+// missing file is left to the loader, which says so.
+void StartParsingAhead(const std::string& scene) {
+    if (!SceneLoader::IsValidName(scene))
+        return;
+    std::vector<std::filesystem::path> files{Assets::Path("scenes/" + scene + ".json")};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Assets::Path("templates"), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".json" && it->is_regular_file(ec))
+            files.push_back(Assets::Path("templates/" + it->path().filename().string()));
+    JsonAhead::Start(std::move(files));
+}
+
 [[maybe_unused]] std::filesystem::path DefaultSettingsPath() {
     // SDL's per-user preference folder; no window or video subsystem is needed for it.
     char* pref = SDL_GetPrefPath("Towertint", "towertint");
@@ -207,6 +223,13 @@ int App::Main(int argc, char** argv) {
     session.settings = OpenSettings(options);
     SettingsStore::SetCurrent(session.settings.get());
 
+    // While a windowed start opens its window, the first scene's files are parsed on the side
+    // (until the scene is loaded, or this function returns).
+    struct StopParsingAhead {
+        ~StopParsingAhead() { JsonAhead::Stop(); }
+    } stopParsingAhead;
+    if (!options.headless)
+        StartParsingAhead(options.scene);
     const bool windowed = !options.headless && WindowLoop::Available(options);
     if (!options.headless && !windowed) {
         // Running on invisibly would look like a hang: say why and stop.
@@ -233,7 +256,9 @@ int App::Main(int argc, char** argv) {
         auto& modules = session.modules = ModuleRegistry::CreateAll(moduleOptions);
         for (auto& m : modules)
             engine.AddModule(*m);
-        if (!engine.LoadSceneNow(options.scene)) {
+        const bool loaded = engine.LoadSceneNow(options.scene);
+        JsonAhead::Stop();
+        if (!loaded) {
             status = 1; // the loader has printed the one message
         } else if (windowed) {
             status = WindowLoop::Run(engine, options);

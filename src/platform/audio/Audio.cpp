@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <fstream>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 namespace Platform {
 
@@ -16,13 +19,25 @@ Audio* installed = nullptr;
 constexpr std::uintmax_t kMaxRecipesBytes = 1 << 20;
 } // namespace
 
-Audio::Audio() {
+// The background renderer's thread (none in the browser build, which has one thread).
+struct Audio::Renderer {
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+};
+
+Audio::Audio() : renders_(new Render[AudioMixer::kClipCapacity]) {
     sounds_.reserve(AudioMixer::kClipCapacity);
 }
 
 Audio::~Audio() {
     if (installed == this)
         installed = nullptr;
+    stopRendering_.store(true, std::memory_order_relaxed);
+#ifndef __EMSCRIPTEN__
+    if (renderer_ && renderer_->thread.joinable())
+        renderer_->thread.join();
+#endif
     CloseOutput();
 }
 
@@ -45,14 +60,86 @@ bool Audio::AddSound(const std::string& name, const nlohmann::json& recipe, std:
         error = "/sounds/" + name + ": a second sound of that name";
         return false;
     }
-    const int clip = mixer_.AddClip(SoundSynth::Render(r, kSampleRate), r.maxVoices,
-                                    r.music ? AudioBus::Music : AudioBus::Effects);
-    if (clip < 0) {
+    if (sounds_.size() >= static_cast<std::size_t>(AudioMixer::kClipCapacity)) {
         error = "/sounds/" + name + ": more than " + std::to_string(AudioMixer::kClipCapacity) + " sounds";
         return false;
     }
-    sounds_.push_back({name, clip, r.music, false, 0});
+    // Only the recipe is kept now; the samples are made where they can be heard (see the header).
+    const int id = static_cast<int>(sounds_.size());
+    sounds_.push_back({name, -1, r.music, false, 0});
+    renders_[static_cast<std::size_t>(id)].recipe = std::move(r);
+    renderCount_.store(id + 1, std::memory_order_release);
     return true;
+}
+
+bool Audio::RenderNext() {
+    const int count = renderCount_.load(std::memory_order_acquire);
+    for (int i = 0; i < count && !stopRendering_.load(std::memory_order_relaxed); ++i) {
+        Render& r = renders_[static_cast<std::size_t>(i)];
+        int expected = Waiting;
+        if (!r.state.compare_exchange_strong(expected, Rendering, std::memory_order_acq_rel))
+            continue;
+        r.samples = SoundSynth::Render(r.recipe, kSampleRate);
+        r.state.store(Rendered, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+void Audio::StartBackgroundRendering() {
+    if (renderer_)
+        return;
+    renderer_ = std::make_unique<Renderer>();
+#ifndef __EMSCRIPTEN__
+    renderer_->thread = std::thread([this] {
+        while (RenderNext()) {
+        }
+    });
+#endif
+}
+
+void Audio::HandOver(int id) {
+    Render& r = renders_[static_cast<std::size_t>(id)];
+    Sound& s = sounds_[static_cast<std::size_t>(id)];
+    s.clip = mixer_.AddClip(std::move(r.samples), r.recipe.maxVoices,
+                            s.music ? AudioBus::Music : AudioBus::Effects);
+    r.samples = {};
+    r.state.store(HandedOver, std::memory_order_relaxed);
+    ++handedOver_;
+}
+
+void Audio::HandOverRendered() {
+    if (handedOver_ == static_cast<int>(sounds_.size()))
+        return;
+    for (std::size_t i = 0; i < sounds_.size(); ++i)
+        if (renders_[i].state.load(std::memory_order_acquire) == Rendered)
+            HandOver(static_cast<int>(i));
+}
+
+int Audio::RenderedCount() const {
+    int n = 0;
+    for (std::size_t i = 0; i < sounds_.size(); ++i)
+        n += renders_[i].state.load(std::memory_order_acquire) >= Rendered ? 1 : 0;
+    return n;
+}
+
+int Audio::ClipOf(int id) {
+    Render& r = renders_[static_cast<std::size_t>(id)];
+    int state = r.state.load(std::memory_order_acquire);
+    if (state == HandedOver)
+        return sounds_[static_cast<std::size_t>(id)].clip;
+    if (state == Waiting && r.state.compare_exchange_strong(state, Rendering, std::memory_order_acq_rel)) {
+        r.samples = SoundSynth::Render(r.recipe, kSampleRate);
+        r.state.store(Rendered, std::memory_order_release);
+    }
+    // The background renderer is on this very sound: it is nearly done, and the sound must not
+    // be skipped.
+#ifndef __EMSCRIPTEN__
+    while (r.state.load(std::memory_order_acquire) == Rendering)
+        std::this_thread::yield();
+#endif
+    HandOver(id);
+    return sounds_[static_cast<std::size_t>(id)].clip;
 }
 
 bool Audio::LoadSounds(const std::filesystem::path& file, std::string& error) {
@@ -90,9 +177,9 @@ bool Audio::Play(std::string_view name, const SoundParams& params) {
         return false;
     Sound& s = sounds_[static_cast<std::size_t>(id)];
     ++s.started;
-    // Without an output nothing mixes, so nothing is queued either.
+    // Without an output nothing mixes, so nothing is made or queued either.
     if (device_.IsOpen())
-        mixer_.Play(s.clip, params.volume, params.pitch, params.pan);
+        mixer_.Play(ClipOf(id), params.volume, params.pitch, params.pan);
     return true;
 }
 
@@ -104,7 +191,7 @@ bool Audio::StartLoop(std::string_view name, float volume) {
     if (s.looping)
         return true;
     ++s.started;
-    s.looping = !device_.IsOpen() || mixer_.Play(s.clip, volume, 1.0f, 0.0f, true);
+    s.looping = !device_.IsOpen() || mixer_.Play(ClipOf(id), volume, 1.0f, 0.0f, true);
     return s.looping;
 }
 
@@ -113,7 +200,8 @@ void Audio::StopLoop(std::string_view name) {
     if (id < 0 || !sounds_[static_cast<std::size_t>(id)].looping)
         return;
     Sound& s = sounds_[static_cast<std::size_t>(id)];
-    if (!device_.IsOpen() || mixer_.StopClip(s.clip))
+    // A loop started while there was no output was never queued: there is nothing to stop.
+    if (!device_.IsOpen() || s.clip < 0 || mixer_.StopClip(s.clip))
         s.looping = false;
 }
 

@@ -11,13 +11,22 @@
 // (SetHeld) the whole output is silent and stands still; the audio module holds it while the game
 // is hidden or its time is stopped (paused).
 //
+// Samples are made from the recipes only where they can be heard: never while there is no output
+// (headless runs count their sounds without making any), otherwise by a background renderer that
+// the audio module starts after the first frame (StartBackgroundRendering), and a sound played
+// before its turn is made at once on the playing thread, so it is never late. Rendering repeats
+// exactly (the noise generator is fixed), so where and when a sound is made changes nothing.
+//
 // With no Audio set (tests that build their own engine), Current() is a silent, empty instance.
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundSynth.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +75,17 @@ public:
     // The audio driver, or "none".
     std::string OutputName() const;
 
+    // Makes the samples of every sound not made yet, one after another, off the game thread (in
+    // the browser, which runs one thread, RenderNext does it a sound at a time instead). Call once
+    // the output is open; a second call does nothing.
+    void StartBackgroundRendering();
+    // Makes the next sound not made yet on the calling thread; false when none is left.
+    bool RenderNext();
+    // Game thread, once a frame: hands the sounds made meanwhile to the mixer.
+    void HandOverRendered();
+    // Sounds whose samples exist (made, being handed over or handed over).
+    int RenderedCount() const;
+
     void SetHeld(bool held) { mixer_.SetHeld(held); }
     bool Held() const { return mixer_.Held(); }
     // Reads both settings keys and sets the buses' gains (call after the settings change).
@@ -84,17 +104,36 @@ public:
 
 private:
     int SoundId(std::string_view name) const;
+    // Game thread: the mixer's clip of sound `id`, making its samples now if they are not made
+    // yet (or waiting for the background renderer that is making them); -1 if the mixer is full.
+    int ClipOf(int id);
+    void HandOver(int id);
 
     struct Sound {
         std::string name;
-        int clip = -1;
+        int clip = -1; // the mixer's clip, once the samples are made and handed over
         bool music = false;
         bool looping = false;
         long long started = 0;
     };
+    // A sound's recipe and, once made, its samples. The state moves Waiting -> Rendering (claimed
+    // by one thread) -> Rendered -> HandedOver (game thread, the samples moved to the mixer).
+    enum RenderState : int { Waiting, Rendering, Rendered, HandedOver };
+    struct Render {
+        SynthRecipe recipe;
+        std::vector<float> samples;
+        std::atomic<int> state{Waiting};
+    };
     AudioMixer mixer_;
     AudioDevice device_;
     std::vector<Sound> sounds_;
+    // One slot a sound (same index), published to the renderer by renderCount_.
+    std::unique_ptr<Render[]> renders_;
+    std::atomic<int> renderCount_{0};
+    std::atomic<bool> stopRendering_{false};
+    struct Renderer;
+    std::unique_ptr<Renderer> renderer_;
+    int handedOver_ = 0;
     bool saidSilent_ = false;
 };
 

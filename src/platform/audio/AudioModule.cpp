@@ -21,8 +21,8 @@ AudioModule::AudioModule(bool openOutput) {
         std::fprintf(stderr, "towertint: %s; playing without those sounds\n", error.c_str());
     audio_.ApplySettings();
     settingsSeen_ = SettingsStore::ChangeCount();
-    if (openOutput)
-        audio_.OpenOutput();
+    // The output opens on the second frame: nothing sounds before the first one is shown.
+    wantOutput_ = openOutput;
     Audio::SetCurrent(&audio_);
     visibility_ = AppEvents::VisibilityChanged().Subscribe([this](bool shown) { shown_ = shown; });
     section_ = RunReport::AddSection("sounds", [this] {
@@ -44,6 +44,21 @@ AudioModule::~AudioModule() {
 }
 
 void AudioModule::OnInput() {
+    // From the second frame on (the first has been shown), sounds are made while there is an
+    // output to hear them; those made meanwhile go to the mixer here.
+    if (frames_ < 2)
+        ++frames_;
+    if (frames_ >= 2 && wantOutput_) {
+        wantOutput_ = false;
+        audio_.OpenOutput();
+    }
+    if (frames_ >= 2 && audio_.OutputOpen()) {
+        audio_.StartBackgroundRendering();
+#ifdef __EMSCRIPTEN__
+        audio_.RenderNext(); // one thread: one sound a frame
+#endif
+        audio_.HandOverRendered();
+    }
     audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
     // The switches may have been flipped anywhere (the settings card writes the store); they are
     // read again only when some setting changed.

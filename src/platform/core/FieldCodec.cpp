@@ -34,29 +34,38 @@ std::string RangeText(const NumericRange& r) {
     return Num(r.hi) + " or less";
 }
 
+// The messages below are only put together for a value that is refused: scenes read thousands of
+// numbers and nearly all of them are fine.
 bool FieldCodec<int>::Read(const nlohmann::json& j, ReadContext& ctx, int* out, const NumericRange& r) {
-    const std::string expected =
-        r.bounded() ? "expected an integer in " + RangeText(r) : "expected an integer";
-    if (!j.is_number_integer())
+    const auto fail = [&] {
+        const std::string expected =
+            r.bounded() ? "expected an integer in " + RangeText(r) : "expected an integer";
         return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+    };
+    if (!j.is_number_integer())
+        return fail();
     const double v = j.is_number_unsigned() ? static_cast<double>(j.get<std::uint64_t>())
                                             : static_cast<double>(j.get<std::int64_t>());
     const double lo = std::max(r.lo, static_cast<double>(std::numeric_limits<int>::min()));
     const double hi = std::min(r.hi, static_cast<double>(std::numeric_limits<int>::max()));
     if (v < lo || v > hi)
-        return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+        return fail();
     if (out)
         *out = static_cast<int>(v);
     return true;
 }
 
 bool FieldCodec<float>::Read(const nlohmann::json& j, ReadContext& ctx, float* out, const NumericRange& r) {
-    const std::string expected = r.bounded() ? "expected a number in " + RangeText(r) : "expected a number";
-    if (!j.is_number())
+    const auto fail = [&] {
+        const std::string expected =
+            r.bounded() ? "expected a number in " + RangeText(r) : "expected a number";
         return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+    };
+    if (!j.is_number())
+        return fail();
     const double v = j.get<double>();
     if (!std::isfinite(v) || v < r.lo || v > r.hi || std::fabs(v) > std::numeric_limits<float>::max())
-        return ctx.Fail(expected + ", got " + ReadContext::Describe(j));
+        return fail();
     if (out)
         *out = static_cast<float>(v);
     return true;
@@ -64,14 +73,23 @@ bool FieldCodec<float>::Read(const nlohmann::json& j, ReadContext& ctx, float* o
 
 bool FieldCodec<Vec3>::Read(const nlohmann::json& j, ReadContext& ctx, Vec3* out, const NumericRange& r) {
     float v[3];
-    const std::string what =
-        r.bounded() ? "an array of 3 numbers in " + RangeText(r) : "an array of 3 numbers";
-    if (!ReadFloats(j, ctx, v, 3, 3, what.c_str()))
-        return false;
+    const auto fail = [&] {
+        const std::string what =
+            r.bounded() ? "an array of 3 numbers in " + RangeText(r) : "an array of 3 numbers";
+        return ctx.Fail("expected " + what + ", got " + ReadContext::Describe(j));
+    };
+    // The same test as ReadFloats, with the message made only when it is needed.
+    if (!j.is_array() || j.size() != 3)
+        return fail();
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= std::numeric_limits<float>::max()))
+            return fail();
+        v[i] = j[i].get<float>();
+    }
     // A declared range holds for each channel (sizes: all positive).
     for (float c : v)
         if (c < r.lo || c > r.hi)
-            return ctx.Fail("expected " + what + ", got " + ReadContext::Describe(j));
+            return fail();
     if (out)
         *out = {v[0], v[1], v[2]};
     return true;

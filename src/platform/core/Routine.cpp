@@ -15,8 +15,10 @@ constexpr double kTimeSlack = 1e-6;
 
 // Free lists of coroutine frames by size, in steps of kFrameStep bytes up to kPooledFrameMax;
 // bigger frames go straight to the heap. A freed frame keeps the link to the next free one in
-// its first bytes. The lists only grow (to the most frames of a size alive at once) and are
-// reachable from here until the program ends. Under AddressSanitizer frames go to the heap, so
+// its first bytes. An empty list is refilled with a block of as many frames as that size has
+// made so far (kFirstBlock at first), so a size used by more routines at once as play goes on
+// takes memory a few times, not once for each new high. The lists only grow and are reachable
+// from here until the program ends. Under AddressSanitizer frames go to the heap, so
 // that a use of a finished routine's frame is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPoolFrames = false;
@@ -25,10 +27,22 @@ constexpr bool kPoolFrames = true;
 #endif
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kPooledFrameMax = 4096;
+constexpr std::size_t kFirstBlock = 8;
 struct FreeFrame {
     FreeFrame* next;
 };
 FreeFrame* freeFrames[kPooledFrameMax / kFrameStep + 1] = {};
+std::size_t framesMade[kPooledFrameMax / kFrameStep + 1] = {};
+
+// Fills the empty list of class `k` with a new block of frames.
+void Refill(std::size_t k) {
+    const std::size_t bytes = k * kFrameStep;
+    const std::size_t count = std::max(kFirstBlock, framesMade[k]);
+    auto* block = static_cast<unsigned char*>(::operator new(bytes* count));
+    for (std::size_t i = count; i-- > 0;)
+        freeFrames[k] = new (block + i * bytes) FreeFrame{freeFrames[k]};
+    framesMade[k] += count;
+}
 
 std::size_t FrameClass(std::size_t size) {
     return (size + kFrameStep - 1) / kFrameStep;
@@ -39,11 +53,11 @@ void* Routine::promise_type::operator new(std::size_t size) {
     if (!kPoolFrames || size > kPooledFrameMax)
         return ::operator new(size);
     const std::size_t k = FrameClass(size);
-    if (FreeFrame* f = freeFrames[k]) {
-        freeFrames[k] = f->next;
-        return f;
-    }
-    return ::operator new(k* kFrameStep);
+    if (!freeFrames[k])
+        Refill(k);
+    FreeFrame* f = freeFrames[k];
+    freeFrames[k] = f->next;
+    return f;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

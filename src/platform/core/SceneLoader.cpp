@@ -5,6 +5,7 @@
 #include "platform/core/DataFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/JsonAhead.h"
 #include "platform/core/Layers.h"
 #include "platform/core/ModuleRegistry.h"
 
@@ -176,10 +177,12 @@ struct SceneLoader::Impl : ReadContext {
         case DataFile::Outcome::Read:
             break;
         }
-        return ParseDoc(label, text);
+        return ParseDoc(label, text, &path);
     }
 
-    Doc* ParseDoc(const std::string& label, const std::string& text) {
+    // `file`: where the text was read from, when it may have been parsed ahead (JsonAhead).
+    Doc* ParseDoc(const std::string& label, const std::string& text,
+                  const std::filesystem::path* file = nullptr) {
         auto doc = std::make_unique<Doc>();
         doc->file = label;
         // Reading, copying and describing values walk them recursively, so nesting is bounded,
@@ -190,7 +193,8 @@ struct SceneLoader::Impl : ReadContext {
             return nullptr;
         }
         try {
-            doc->root = json::parse(text);
+            if (!file || !JsonAhead::Take(*file, text, doc->root))
+                doc->root = json::parse(text);
         } catch (const json::parse_error& e) {
             std::string what = e.what();
             const std::size_t at = what.find(": syntax error");

@@ -96,6 +96,8 @@ public:
 
     const std::vector<Transform*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for `count` children, so that parenting objects here during play takes no memory.
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     Transform* GetChild(int index) const;
     // Child by name path ("Body/Hand"), searching direct children at each step.
     Transform* Find(std::string_view path) const;

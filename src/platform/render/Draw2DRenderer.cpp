@@ -199,6 +199,17 @@ bool Draw2DRenderer::EnsureFont() {
     return font_.loaded();
 }
 
+void Draw2DRenderer::PrepareFont() {
+    if (!EnsureFont())
+        return;
+    // The printable ASCII letters, the most used in text first, so that those the first frame
+    // needs are likelier to be ready in time.
+    const std::string_view order =
+        " etaoinsrhldcumwfgypbvkjxqzETAOINSRHLDCUMWFGYPBVKJXQZ0123456789.,!?:;'\"-+%/()&#*@$=<>[]\\^_`{|}~";
+    std::u32string ascii(order.begin(), order.end());
+    font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii));
+}
+
 Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {
     if (!EnsureFont())
         return {static_cast<float>(utf8.size()) * pixelSize * 0.6f, pixelSize};

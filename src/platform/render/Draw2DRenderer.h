@@ -46,6 +46,9 @@ public:
     Font& font() { return font_; }
     // Loads the font on first use (later calls only answer); false when no font file loads.
     bool EnsureFont();
+    // Loads the font now and rasterises the Latin letters, digits and signs ahead in the
+    // background, so that the first frame's text does not wait for them (see Font).
+    void PrepareFont();
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // Draws everything collected (needs a current GL context) and clears the lists.

@@ -4,9 +4,30 @@
 #include "platform/render/TextShaping.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 namespace Platform {
+
+// Glyphs rasterised ahead on a thread of their own. Each is claimed once, by the helper (which
+// then fills its bitmap) or by the font's own thread (which rasterises it itself, the helper then
+// passing over it), so no glyph is rasterised twice.
+struct Font::Prepared {
+    enum State : int { Waiting, Helper, Ready, Font };
+    std::u32string codePoints;
+    std::vector<GlyphBitmap> bitmaps;
+    std::unique_ptr<std::atomic<int>[]> states;
+    std::atomic<std::size_t> done{0};  // bitmaps the helper has made
+    std::atomic<bool> finished{false}; // the helper has passed over every glyph
+    std::atomic<bool> stop{false};
+    std::unique_ptr<GlyphSource> source;
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+};
 
 Font::Font() : Font(GlyphSource::Create()) {}
 
@@ -15,7 +36,79 @@ Font::Font(std::unique_ptr<GlyphSource> source)
     source_->SetFallbackFiles(FallbackPaths());
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    StopPreparing();
+}
+
+void Font::StopPreparing() {
+    if (!prepared_)
+        return;
+    prepared_->stop.store(true, std::memory_order_relaxed);
+#ifndef __EMSCRIPTEN__
+    if (prepared_->thread.joinable())
+        prepared_->thread.join();
+#endif
+    prepared_.reset();
+}
+
+void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints) {
+#ifdef __EMSCRIPTEN__
+    (void)helper;
+    (void)codePoints;
+#else
+    StopPreparing();
+    if (!loaded_ || !helper || codePoints.empty())
+        return;
+    helper->SetFallbackFiles(FallbackPaths());
+    if (!helper->Open({path_}))
+        return;
+    prepared_ = std::make_unique<Prepared>();
+    Prepared& p = *prepared_;
+    p.codePoints = std::move(codePoints);
+    p.bitmaps.resize(p.codePoints.size());
+    p.states = std::make_unique<std::atomic<int>[]>(p.codePoints.size());
+    p.source = std::move(helper);
+    p.thread = std::thread([&p] {
+        for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
+            int expected = Prepared::Waiting;
+            if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
+                continue;
+            p.source->Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
+            p.states[i].store(Prepared::Ready, std::memory_order_release);
+            p.done.fetch_add(1, std::memory_order_relaxed);
+        }
+        p.finished.store(true, std::memory_order_release);
+    });
+#endif
+}
+
+bool Font::PreparingDone() const {
+    return !prepared_ || prepared_->finished.load(std::memory_order_acquire);
+}
+
+std::size_t Font::PreparedCount() const {
+    return prepared_ ? prepared_->done.load(std::memory_order_relaxed) : 0;
+}
+
+const GlyphBitmap* Font::PreparedBitmap(char32_t cp) {
+    if (!prepared_)
+        return nullptr;
+    Prepared& p = *prepared_;
+    const std::size_t i = p.codePoints.find(cp);
+    if (i == std::u32string::npos)
+        return nullptr;
+    int state = Prepared::Waiting;
+    if (p.states[i].compare_exchange_strong(state, Prepared::Font, std::memory_order_acq_rel))
+        return nullptr; // not reached yet: rasterised here, now
+#ifndef __EMSCRIPTEN__
+    // The helper is on this very glyph: it is nearly done.
+    while (state == Prepared::Helper) {
+        std::this_thread::yield();
+        state = p.states[i].load(std::memory_order_acquire);
+    }
+#endif
+    return state == Prepared::Ready ? &p.bitmaps[i] : nullptr;
+}
 
 std::vector<std::string> Font::DefaultPaths() {
     return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -41,6 +134,7 @@ std::vector<std::string> Font::FallbackPaths() {
 }
 
 bool Font::LoadFirst(const std::vector<std::string>& paths) {
+    StopPreparing();
     if (!source_->Open(paths))
         return false;
     ascent_ = source_->Ascent(kBasePixelSize);
@@ -85,8 +179,10 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
         return it->second;
     Glyph g;
     if (loaded_) {
-        GlyphBitmap& b = scratch_;
-        source_->Render(cp, kBasePixelSize, b);
+        const GlyphBitmap* ready = PreparedBitmap(cp);
+        if (!ready)
+            source_->Render(cp, kBasePixelSize, scratch_);
+        const GlyphBitmap& b = ready ? *ready : scratch_;
         g.advance = b.advance;
         int ax = 0, ay = 0;
         if (b.w > 0 && b.h > 0 && Place(b.w, b.h, ax, ay)) {

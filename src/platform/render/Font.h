@@ -39,6 +39,16 @@ public:
     // The faces in use, main first (fallback faces appear as they are first needed).
     std::vector<std::string> FacesInUse() const;
     bool loaded() const { return loaded_; }
+    // Rasterises the glyphs of `codePoints` ahead, on a thread of its own with `helper` (a second
+    // rasteriser of the same backend, opened here on the loaded face), while the program goes on
+    // starting: a glyph first used after its turn is taken from there, one used before is
+    // rasterised at once as always, so text never waits and looks the same either way. Call after
+    // loading; does nothing in the browser build (one thread) or without a loaded face.
+    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints);
+    // Glyphs the helper has rasterised so far, and whether it has passed over all it was given
+    // (for tests and figures).
+    std::size_t PreparedCount() const;
+    bool PreparingDone() const;
     const std::string& path() const { return path_; }
 
     // Width of a line of text at pixelSize (em height). Lines are shaped and ordered for drawing
@@ -69,6 +79,13 @@ private:
     };
     const Glyph& GetGlyph(char32_t cp);
     bool Place(int w, int h, int& x, int& y);
+    // The ahead-of-time bitmap of `cp` when the helper has made it (waiting if it is on it); null
+    // when `cp` is not in the set or the helper has not reached it (it then passes over it).
+    const GlyphBitmap* PreparedBitmap(char32_t cp);
+    void StopPreparing();
+
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
 
     std::unique_ptr<GlyphSource> source_;
     GlyphBitmap scratch_;

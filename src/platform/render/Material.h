@@ -54,6 +54,9 @@ public:
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
     const std::vector<std::string>& keywords() const { return keywords_; }
+    // Room for `count` more keywords, for a material that is switched between looks during play
+    // (a see-through building turns a keyword on and off) without taking memory then.
+    void ReserveKeywords(std::size_t count) { keywords_.reserve(keywords_.size() + count); }
 
     int renderQueue() const { return renderQueue_; }
     void SetRenderQueue(int queue) { renderQueue_ = queue; }

@@ -11,7 +11,12 @@ namespace Platform {
 
 namespace {
 std::vector<ParticleSystem*>& Systems() {
-    static std::vector<ParticleSystem*> list;
+    // Room for the effects a busy match shows at once, so that showing one takes no memory.
+    static std::vector<ParticleSystem*> list = [] {
+        std::vector<ParticleSystem*> v;
+        v.reserve(256);
+        return v;
+    }();
     return list;
 }
 std::uint64_t NextSeed() {
@@ -24,9 +29,13 @@ std::uint64_t NextSeed() {
 
 ParticleSystem::ParticleSystem() : random_(NextSeed()) {}
 
+void ParticleSystem::ReserveBurst() {
+    particles_.reserve(static_cast<std::size_t>(std::clamp(count, 0, 4096)));
+}
+
 void ParticleSystem::Play() {
     // Room for the burst now (an effect is played as it is made), not when it is emitted.
-    particles_.reserve(static_cast<std::size_t>(std::clamp(count, 0, 4096)));
+    ReserveBurst();
     pendingBurst_ = true;
     playing_ = true;
     destroyRequested_ = false;

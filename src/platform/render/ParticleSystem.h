@@ -48,6 +48,9 @@ public:
     void SetStartColor(RgbaF c) { startColor = c; }
     // Emits a new burst on the next frame.
     void Play();
+    // Makes room for one burst now. An effect that starts hidden (shown later by game code)
+    // calls this when it is made, so showing it during play takes no memory from the heap.
+    void ReserveBurst();
     void Stop() { playing_ = pendingBurst_ = false; }
     void Clear() { particles_.clear(); }
     bool isPlaying() const { return playing_ || pendingBurst_ || !particles_.empty(); }

@@ -234,6 +234,8 @@ nlohmann::json TallyJson(const CountTally& t) {
 RenderModule::RenderModule() : draw2D_(std::make_unique<Draw2DRenderer>()) {
     g_active = this;
     Draw2D::SetCurrent(draw2D_.get());
+    // The font's common glyphs are rasterised while the window opens and the scene loads.
+    draw2D_->PrepareFont();
     reportSection_ = RunReport::AddSection("render", [this] {
         return nlohmann::json{{"frames", tally_.drawCalls.frames()},
                               {"drawCalls", TallyJson(tally_.drawCalls)},
