@@ -19,9 +19,11 @@ struct Files {
     ~Files() { std::filesystem::remove_all(dir); }
 };
 
-int RunProgram(const std::string& arguments) {
+// `environment`: assignments the shell sets for the program alone ("NAME=value ...").
+int RunProgram(const std::string& arguments, const std::string& environment = "") {
     const std::string program = std::string(TT_BINARY_DIR) + "/src/towertint";
-    const int status = std::system((program + " " + arguments + " > /dev/null 2>&1").c_str());
+    const std::string prefix = environment.empty() ? "" : environment + " ";
+    const int status = std::system((prefix + program + " " + arguments + " > /dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -43,12 +45,39 @@ TEST(ReportProgram, AHeadlessRunWritesTheStandingsAndOneFrameTimeAFrame) {
     EXPECT_EQ(r["frameTime"]["includesRendering"], false);
     EXPECT_GT(r["frameTime"]["medianMs"].get<double>(), 0);
     EXPECT_GE(r["frameTime"]["p99Ms"].get<double>(), r["frameTime"]["medianMs"].get<double>());
+    // Nothing is drawn, so the simulation's own figures are those of every frame.
+    EXPECT_EQ(r["simulationFrameTime"]["samples"], 30);
+    EXPECT_EQ(r["simulationFrameTime"]["batches"], 30);
+    EXPECT_DOUBLE_EQ(r["simulationFrameTime"]["meanMs"].get<double>(),
+                     r["frameTime"]["meanMs"].get<double>());
+    EXPECT_DOUBLE_EQ(r["simulationFrameTime"]["medianMs"].get<double>(),
+                     r["frameTime"]["medianMs"].get<double>());
     EXPECT_EQ(r["match"]["standingsAt"], "exit");
     EXPECT_TRUE(r["match"]["result"].is_null()) << "the start card is still up";
     EXPECT_EQ(r["match"]["matchStarted"], false);
     EXPECT_EQ(r["match"]["playerRank"], 1);
     EXPECT_EQ(r["match"]["contestants"].size(), 4u);
     EXPECT_EQ(r["autopilot"]["active"], false);
+}
+
+TEST(ReportProgram, AWindowedRunOfSeveralStepsAFrameTimesTheStepsBeforeTheDrawingOne) {
+    Files f;
+    const std::filesystem::path report = f.dir / "r.json";
+    // The GL driver keeps a few allocations past the window's end, which a sanitizer build's leak
+    // check would count against this run (the headless runs check the game's own memory).
+    ASSERT_EQ(RunProgram("--window 320x240 --scene Main --frames 5 --frame-steps 4 --seed 1 --settings " +
+                             (f.dir / "s.json").string() + " --report " + report.string(),
+                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
+              0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report written";
+    const nlohmann::json r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["frames"], 20);
+    EXPECT_EQ(r["frameTime"]["samples"], 20);
+    EXPECT_EQ(r["presentedFrameTime"]["samples"], 5);
+    EXPECT_EQ(r["simulationFrameTime"]["samples"], 15) << "three steps a frame draw nothing";
+    EXPECT_EQ(r["simulationFrameTime"]["batches"], 5);
+    EXPECT_GT(r["simulationFrameTime"]["meanMs"].get<double>(), 0);
 }
 
 TEST(ReportProgram, AReportThatCannotBeWrittenFailsTheRun) {

@@ -130,6 +130,30 @@ TEST(RunReport, BuildHoldsWholeFramesTheTimeToTheFirstFrameAndPeakMemory) {
     EXPECT_FALSE(RunReport::StartToFirstFrameMs().has_value()) << "a new start forgets the old frame";
 }
 
+TEST(RunReport, SimulationBatchesGivePerStepFiguresWeightedByTheirSteps) {
+    FramesScope scope;
+    EXPECT_FALSE(RunReport::Build("Main", 0, 0, false).contains("simulationFrameTime"))
+        << "no batch timed yet";
+    RunReport::RecordSimulationSteps(10.0, 4); // 2.5 ms a step
+    RunReport::RecordSimulationSteps(1.0, 1);  // 1 ms
+    RunReport::RecordSimulationSteps(36.0, 8); // 4.5 ms a step
+    RunReport::RecordSimulationSteps(5.0, 0);  // no steps: a frame that only drew
+    RunReport::RecordSimulationSteps(std::numeric_limits<double>::quiet_NaN(), 3);
+    RunReport::RecordSimulationSteps(-1.0, 3);
+    const Platform::FrameTimeFigures f = RunReport::SimulationFigures();
+    EXPECT_EQ(f.samples, 13u) << "samples count steps, not batches";
+    EXPECT_DOUBLE_EQ(f.medianMs, 2.5);
+    EXPECT_DOUBLE_EQ(f.maxMs, 4.5);
+    EXPECT_DOUBLE_EQ(f.meanMs, 47.0 / 13.0) << "all the time over all the steps";
+    const nlohmann::json r = RunReport::Build("Main", 13, 0.2, true);
+    EXPECT_EQ(r["simulationFrameTime"]["samples"], 13);
+    EXPECT_EQ(r["simulationFrameTime"]["batches"], 3);
+    EXPECT_DOUBLE_EQ(r["simulationFrameTime"]["p99Ms"].get<double>(), 4.5);
+    EXPECT_EQ(r["frameTime"]["samples"], 0) << "the series are kept apart";
+    RunReport::ClearFrames();
+    EXPECT_EQ(RunReport::SimulationFigures().samples, 0u);
+}
+
 TEST(RunReport, WriteReplacesTheFileWholeAndReportsAFolderThatIsMissing) {
     const std::filesystem::path path = TempFile("write.json");
     {

@@ -1,12 +1,17 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
-//   node tests/web/figures.mjs [--frames N] [--json FILE]
+//   node tests/web/figures.mjs [--frames N] [--repeat R] [--compare DIR]... [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
-// - simulation time per frame, browser against the native program, same scene, seed and time step;
+// - simulation time per engine step, browser against the native program, same scene, seed, time
+//   step and frames (a minute of play by default: the first seconds of a page run in the browser's
+//   quick first compilation of the program, and the crowds only meet later);
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
+// The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
+// the one before a change) in the same run, their page loads taking turns, so they all meet the
+// same load on this shared machine. --repeat R takes the timed figures R times each.
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -20,14 +25,26 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
-const FRAMES = Number(option('--frames', 1200));
+const FRAMES = Number(option('--frames', 3600));
+const REPEAT = Math.max(1, Number(option('--repeat', 3)));
+const compareDirs = args.flatMap((a, i) => (a === '--compare' && i + 1 < args.length ? [args[i + 1]] : []));
 const jsonOut = option('--json', null);
 const SEED = 3;
 const DT = '0.0166667';
+// Engine steps per animation frame in the simulation figure: all but the last of them draw
+// nothing, and the program times those as one batch (the browser's clock is too coarse for one).
+// Few drawn frames, so the software rasteriser's threads seldom compete with the steps for this
+// machine's cores (on a phone the GPU draws).
+const STEPS = 120;
 const nativeProgram = process.env.TT_NATIVE_PROGRAM ?? path.join(repoRoot, 'build', 'release', 'src', 'towertint');
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : null;
+};
+const range = (xs, digits) => {
+  const lo = Math.min(...xs).toFixed(digits);
+  const hi = Math.max(...xs).toFixed(digits);
+  return lo === hi ? lo : `${lo}-${hi}`;
 };
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
 
@@ -35,25 +52,33 @@ if (!hasWebBuild) {
   console.error(noBuildReason);
   process.exit(1);
 }
-
-const figures = {};
-
-// Download size.
-const files = ['towertint.wasm', 'towertint.js', 'towertint.data'];
-figures.size = { files: {}, rawBytes: 0, gzipBytes: 0 };
-for (const name of files) {
-  const bytes = readFileSync(path.join(webBuild, name));
-  const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
-  figures.size.files[name] = { rawBytes: bytes.length, gzipBytes: gzip };
-  figures.size.rawBytes += bytes.length;
-  figures.size.gzipBytes += gzip;
+for (const dir of compareDirs) {
+  if (!existsSync(path.join(dir, 'towertint.wasm'))) {
+    console.error(`--compare ${dir}: no towertint.wasm there`);
+    process.exit(1);
+  }
 }
 
-async function nativeRun(extra) {
+const builds = [{ name: 'build', dir: webBuild }];
+compareDirs.forEach((dir, i) => builds.push({ name: `compare${i + 1}`, dir: path.resolve(dir) }));
+
+function downloadSize(dir) {
+  const size = { files: {}, rawBytes: 0, gzipBytes: 0 };
+  for (const name of ['towertint.wasm', 'towertint.js', 'towertint.data']) {
+    const bytes = readFileSync(path.join(dir, name));
+    const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
+    size.files[name] = { rawBytes: bytes.length, gzipBytes: gzip };
+    size.rawBytes += bytes.length;
+    size.gzipBytes += gzip;
+  }
+  return size;
+}
+
+async function nativeRun(frames, extra) {
   const dir = mkdtempSync(path.join(tmpdir(), 'towertint-figures-'));
   try {
     await promisify(execFile)(nativeProgram, [
-      '--scene', 'Main', '--autopilot', '--seed', String(SEED), '--dt', DT, '--frames', String(FRAMES),
+      '--scene', 'Main', '--autopilot', '--seed', String(SEED), '--dt', DT, '--frames', String(frames),
       '--settings', path.join(dir, 'settings.json'), '--report', path.join(dir, 'report.json'), ...extra,
     ], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, timeout: 900_000 });
     return JSON.parse(readFileSync(path.join(dir, 'report.json'), 'utf8'));
@@ -62,97 +87,117 @@ async function nativeRun(extra) {
   }
 }
 
-const server = await startServer();
-const { browser, close } = await launchBrowser();
-try {
-  // Time to the first drawn frame, each load in a fresh profile context (nothing cached).
-  const loads = [];
-  for (let i = 0; i < 3; i++) {
-    const context = await browser.createBrowserContext();
+// The game in a fresh profile context; `use(page)` measures, then the context is closed.
+async function withGame(browser, origin, query, use) {
+  const context = await browser.createBrowserContext();
+  try {
     const page = await phonePage(context);
-    loads.push(await openGame(page, server.origin, `?seed=${SEED}`));
+    const firstFrameMs = await openGame(page, origin, query);
+    return await use(page, firstFrameMs);
+  } finally {
     await context.close();
   }
-  figures.firstFrameMs = { median: median(loads), runs: loads };
+}
 
-  // Frame pace at the phone viewport: the page's own animation frames, one engine frame each.
-  {
-    const context = await browser.createBrowserContext();
-    const page = await phonePage(context);
-    await openGame(page, server.origin, `?scene=Main&autopilot=1&seed=${SEED}`);
-    await sleep(3000);
-    const intervals = await page.evaluate(() => new Promise((done) => {
-      const times = [];
-      const tick = (t) => {
-        times.push(t);
-        if (times.length < 121) requestAnimationFrame(tick);
-        else done(times.slice(1).map((x, i) => x - times[i]));
-      };
-      requestAnimationFrame(tick);
-    }));
-    const r = await report(page);
-    figures.browserFrame = {
-      viewport: '390x844 @3 (1170x2532 drawn)',
-      animationFrameMedianMs: median(intervals),
-      presentedFrameTime: r.presentedFrameTime ?? null,
+// The smallest step the page's clock moves by (Chrome coarsens it: 0.1 ms unless the page is
+// cross-origin isolated).
+async function clockStepMs(page) {
+  return page.evaluate(() => {
+    let smallest = Infinity;
+    let last = performance.now();
+    for (let i = 0; i < 200000; i++) {
+      const t = performance.now();
+      if (t > last) {
+        smallest = Math.min(smallest, t - last);
+        last = t;
+      }
+    }
+    return smallest;
+  });
+}
+
+// One simulation sample: the browser runs scene Main on the autopilot at STEPS steps a frame until
+// it has passed FRAMES engine frames; the native headless program then runs exactly as many.
+async function simulationSample(browser, origin) {
+  return withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+    const r = await waitForReport(page, (x) => x.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
+    const browserSim = r.simulationFrameTime;
+    if (!browserSim) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
+    const native = await nativeRun(r.frames, ['--headless']);
+    const nativeSim = native.simulationFrameTime ?? native.frameTime;
+    return {
+      frames: r.frames,
+      browser: browserSim,
+      native: nativeSim,
+      meanRatio: browserSim.meanMs / nativeSim.meanMs,
+      medianRatio: browserSim.medianMs / nativeSim.medianMs,
+      clockStepMs: await clockStepMs(page),
     };
-    await context.close();
-  }
+  });
+}
 
-  // Simulation per frame in the browser. The web report has no per-step timing of its own, so the
-  // page's animation frame callbacks are timed at two step counts K; each callback is K engine steps
-  // plus one frame's drawing, so the slope between them is one engine step without the drawing.
-  figures.browserSimulation = { callbacks: {}, frameTime: null };
-  for (const steps of [4, 24]) {
-    const context = await browser.createBrowserContext();
-    const page = await phonePage(context);
-    await page.evaluateOnNewDocument(() => {
-      window.__callbackMs = [];
-      const original = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => original((time) => {
-        const start = performance.now();
-        callback(time);
-        window.__callbackMs.push(performance.now() - start);
-      });
-    });
-    await openGame(page, server.origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${steps}`);
-    await page.waitForFunction(() => window.__callbackMs.length >= 55, { timeout: 600_000, polling: 500 });
-    const ms = await page.evaluate(() => window.__callbackMs.slice(5, 55));
-    const r = await report(page);
-    figures.browserSimulation.callbacks[steps] = { meanMs: ms.reduce((x, y) => x + y, 0) / ms.length, medianMs: median(ms), frames: r.frames };
-    figures.browserSimulation.frameTime = r.frameTime;
-    await context.close();
+const figures = { frames: FRAMES, repeat: REPEAT, stepsPerFrame: STEPS, builds: {} };
+for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], frame: [] };
+
+const { browser, close } = await launchBrowser();
+const servers = [];
+try {
+  for (const b of builds) servers.push(await startServer(b.dir));
+  for (let round = 0; round < REPEAT; round++) {
+    for (const [i, b] of builds.entries()) {
+      const f = figures.builds[b.name];
+      const origin = servers[i].origin;
+      // Time to the first drawn frame, each load in a fresh profile context (nothing cached).
+      f.firstFrameMs.push(await withGame(browser, origin, `?seed=${SEED}`, async (_page, ms) => ms));
+      f.simulation.push(await simulationSample(browser, origin));
+      // Frame pace at the phone viewport: the page's own animation frames, one engine frame each.
+      f.frame.push(await withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}`, async (page) => {
+        await sleep(3000);
+        const intervals = await page.evaluate(() => new Promise((done) => {
+          const times = [];
+          const tick = (t) => {
+            times.push(t);
+            if (times.length < 61) requestAnimationFrame(tick);
+            else done(times.slice(1).map((x, k) => x - times[k]));
+          };
+          requestAnimationFrame(tick);
+        }));
+        const r = await report(page);
+        return { animationFrameMedianMs: median(intervals), presentedMedianMs: r.presentedFrameTime?.medianMs ?? null };
+      }));
+    }
   }
-  const c = figures.browserSimulation.callbacks;
-  figures.browserSimulation.perStepMs = (c[24].meanMs - c[4].meanMs) / 20;
 } finally {
   await close();
-  await server.close();
+  for (const s of servers) await s.close();
 }
 
-const headless = await nativeRun(['--headless']);
-const windowed = await nativeRun(['--window', '390x844']);
-figures.nativeSimulation = {
-  headless: { frames: headless.frames, frameTime: headless.frameTime },
-  windowed: { frames: windowed.frames, frameTime: windowed.frameTime, simulationFrameTime: windowed.simulationFrameTime ?? null },
-};
+// The native windowed frame at the same size, for reference (the draw issue included).
+const windowed = await nativeRun(FRAMES, ['--window', '390x844']);
+figures.nativeWindowed = { frames: windowed.frames, frameTime: windowed.frameTime, presentedFrameTime: windowed.presentedFrameTime ?? null };
 
-const b = figures.browserSimulation;
-figures.ratio = { browserOverNativeHeadless: b.perStepMs / headless.frameTime.meanMs };
-
-console.log(`download: ${mb(figures.size.rawBytes)} MB raw, ${mb(figures.size.gzipBytes)} MB gzip`);
-for (const [name, s] of Object.entries(figures.size.files)) console.log(`  ${name}: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip`);
-console.log(`first drawn frame: ${figures.firstFrameMs.median.toFixed(0)} ms after navigation (runs ${figures.firstFrameMs.runs.map((x) => x.toFixed(0)).join(', ')})`);
-console.log(`simulation per frame (scene Main, seed ${SEED}, dt ${DT}, autopilot from the start):`);
-console.log(`  browser: ${b.perStepMs.toFixed(3)} ms per engine step without drawing (animation frame callbacks: ` +
-  `${b.callbacks[4].meanMs.toFixed(1)} ms mean at 4 steps, ${b.callbacks[24].meanMs.toFixed(1)} ms at 24, over frames up to ${b.callbacks[24].frames})`);
-console.log(`  native headless: ${headless.frameTime.meanMs.toFixed(3)} ms mean (median ${headless.frameTime.medianMs.toFixed(3)}) over ${headless.frames} frames; ` +
-  `native windowed 390x844 frameTime (with the draw issue) ${windowed.frameTime.meanMs.toFixed(3)} ms mean`);
-if (b.frameTime?.samples) {
-  console.log(`  browser report frameTime (includesRendering ${b.frameTime.includesRendering}, at 24 steps a frame): ` +
-    `${b.frameTime.meanMs.toFixed(3)} ms mean, median ${b.frameTime.medianMs.toFixed(3)} over ${b.frameTime.samples} samples`);
+for (const b of builds) {
+  const f = figures.builds[b.name];
+  const s = f.size;
+  const sim = f.simulation;
+  console.log(`== ${b.name}: ${f.dir}`);
+  console.log(`download: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip (` +
+    Object.entries(s.files).map(([name, x]) => `${name.replace('towertint.', '')} ${mb(x.rawBytes)} / ${mb(x.gzipBytes)}`).join(', ') + ')');
+  console.log(`first drawn frame: ${median(f.firstFrameMs).toFixed(0)} ms median after navigation (runs ${f.firstFrameMs.map((x) => x.toFixed(0)).join(', ')})`);
+  console.log(`simulation per engine step (scene Main, seed ${SEED}, dt ${DT}, autopilot, ${STEPS} steps a frame, frames 0-${FRAMES}+; ` +
+    `page clock step ${range(sim.map((x) => x.clockStepMs), 3)} ms):`);
+  console.log(`  browser mean ${range(sim.map((x) => x.browser.meanMs), 3)} ms, median ${range(sim.map((x) => x.browser.medianMs), 3)} ms; ` +
+    `native headless mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
+  console.log(`  browser / native: mean ${range(sim.map((x) => x.meanRatio), 2)}x, median ${range(sim.map((x) => x.medianRatio), 2)}x (over ${sim.length} runs)`);
+  console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
+    `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms`);
 }
-console.log(`  browser / native headless: ${figures.ratio.browserOverNativeHeadless.toFixed(2)}x`);
-console.log(`browser frame at the phone viewport: ${figures.browserFrame.animationFrameMedianMs.toFixed(1)} ms between animation frames (median of 120)` +
-  (figures.browserFrame.presentedFrameTime ? `; report presentedFrameTime median ${figures.browserFrame.presentedFrameTime.medianMs.toFixed(1)} ms` : ''));
+for (const b of builds.slice(1)) {
+  const a = figures.builds.build.simulation;
+  const c = figures.builds[b.name].simulation;
+  const pairs = a.map((x, i) => x.browser.meanMs / c[i].browser.meanMs);
+  console.log(`browser step, build / ${b.name} (same round): ${range(pairs, 2)}x`);
+}
+console.log(`native windowed 390x844 (offscreen): frameTime mean ${windowed.frameTime.meanMs.toFixed(3)} ms; ` +
+  `presented median ${windowed.presentedFrameTime?.medianMs?.toFixed(1) ?? '-'} ms`);
 if (jsonOut) writeFileSync(jsonOut, JSON.stringify(figures, null, 2) + '\n');

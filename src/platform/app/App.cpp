@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #if defined(__EMSCRIPTEN__)
 #include "platform/app/web/LocalStorageSettings.h"
@@ -70,6 +71,17 @@ std::unique_ptr<SettingsStore> OpenSettings(const CommandLine& options) {
     return std::make_unique<SettingsStore>(DefaultSettingsPath());
 #endif
 }
+
+// What the frames of a run use. On the desktop it lives in Main's frame. In the browser the page
+// calls the frames after Main's stack has been unwound (WindowLoop::Run never returns there, and
+// with WebAssembly exceptions the unwinding runs the destructors of what is on the stack), so it
+// is made once and lives as long as the page.
+struct Session {
+    CommandLine options;
+    std::unique_ptr<SettingsStore> settings;
+    std::optional<Engine> engine;
+    std::vector<std::unique_ptr<EngineModule>> modules;
+};
 
 void PrintError(const std::string& message) {
     Log::Error("%s", ReadContext::OneLine(message).c_str());
@@ -138,10 +150,14 @@ int App::RunHeadless(Engine& engine, const CommandLine& options) {
     while (ran < frames) {
         const auto tickStart = std::chrono::steady_clock::now();
         engine.Tick(options.dt);
-        if (recordFrames)
-            RunReport::RecordFrame(
+        if (recordFrames) {
+            // Nothing is drawn here, so every frame is also a step of simulation alone.
+            const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart)
-                    .count());
+                    .count();
+            RunReport::RecordFrame(ms);
+            RunReport::RecordSimulationSteps(ms, 1);
+        }
         ++ran;
         RunReport::MarkFirstFrame();
         if (LaunchOptions::ExitRequested())
@@ -167,7 +183,13 @@ bool App::WriteReport(Engine& engine, const CommandLine& options, bool windowed)
 
 int App::Main(int argc, char** argv) {
     RunReport::MarkStart();
-    CommandLine options;
+#if defined(__EMSCRIPTEN__)
+    Session& session = *new Session;
+#else
+    Session localSession;
+    Session& session = localSession;
+#endif
+    CommandLine& options = session.options;
     std::string error;
     if (!options.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
         PrintError(error);
@@ -198,8 +220,8 @@ int App::Main(int argc, char** argv) {
     Random::InitState(options.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
-    const std::unique_ptr<SettingsStore> settings = OpenSettings(options);
-    SettingsStore::SetCurrent(settings.get());
+    session.settings = OpenSettings(options);
+    SettingsStore::SetCurrent(session.settings.get());
 
     // While a windowed start opens its window, the first scene's files are parsed on the side
     // (until the scene is loaded, or this function returns).
@@ -227,11 +249,11 @@ int App::Main(int argc, char** argv) {
     Animator::SetPoseMode(windowed ? Animator::PoseMode::WhenReadOrSeen : Animator::PoseMode::WhenRead);
     int status = 0;
     {
-        Engine engine;
+        Engine& engine = session.engine.emplace();
         ModuleOptions moduleOptions;
         moduleOptions.headless = !windowed;
         moduleOptions.verbose = options.verbose;
-        auto modules = ModuleRegistry::CreateAll(moduleOptions);
+        auto& modules = session.modules = ModuleRegistry::CreateAll(moduleOptions);
         for (auto& m : modules)
             engine.AddModule(*m);
         const bool loaded = engine.LoadSceneNow(options.scene);
@@ -249,6 +271,8 @@ int App::Main(int argc, char** argv) {
         engine.scene().DestroyEverything();
         for (auto& m : modules)
             engine.RemoveModule(*m);
+        modules.clear();
+        session.engine.reset();
     }
     SettingsStore::SetCurrent(nullptr);
     return status;

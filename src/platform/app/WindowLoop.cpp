@@ -197,6 +197,10 @@ public:
             const auto tickStart = std::chrono::steady_clock::now();
             bool exitRequested = false;
             bool drawn = false;
+            // The steps before the drawing one run back to back from tickStart and are timed as
+            // one batch (one clock reading each end), which a coarse browser clock can still time.
+            auto batchEnd = tickStart;
+            int batchSteps = 0;
             for (int step = 0; step < steps && !exitRequested; ++step) {
                 // Only the last step of a shown frame draws; a press counts in the first one only.
                 if (step > 0)
@@ -205,12 +209,19 @@ public:
                 engine_.SetRendering(drawn);
                 const auto stepStart = std::chrono::steady_clock::now();
                 engine_.Tick(dt);
+                const auto stepEnd = std::chrono::steady_clock::now();
                 if (recordFrames)
-                    RunReport::RecordFrame(std::chrono::duration<double, std::milli>(
-                                               std::chrono::steady_clock::now() - stepStart)
-                                               .count());
+                    RunReport::RecordFrame(
+                        std::chrono::duration<double, std::milli>(stepEnd - stepStart).count());
+                if (!drawn) {
+                    batchEnd = stepEnd;
+                    ++batchSteps;
+                }
                 exitRequested = LaunchOptions::ExitRequested();
             }
+            if (recordFrames)
+                RunReport::RecordSimulationSteps(
+                    std::chrono::duration<double, std::milli>(batchEnd - tickStart).count(), batchSteps);
             engine_.SetRendering(true);
             // A run that ended between shown frames keeps the last frame it showed.
             if (!drawn)
@@ -421,8 +432,9 @@ int WindowLoop::Run(Engine& engine, const CommandLine& options) {
         return 1;
     }
 #if defined(__EMSCRIPTEN__)
-    // The browser calls one frame per animation frame and this call never returns: the program's
-    // stack (the engine, the settings) stays as it is while the page runs the loop.
+    // The browser calls one frame per animation frame and this call never returns: it unwinds the
+    // program's stack, so what the frames use (the engine, the settings, the options) lives outside
+    // it (App's session) and the loop on the heap.
     static Loop* loop = nullptr;
     loop = new Loop(engine, *window, options);
     loop->Begin();

@@ -31,9 +31,31 @@ void RunReport::RecordPresentedFrame(double milliseconds) {
         presented_.push_back(milliseconds);
 }
 
+void RunReport::RecordSimulationSteps(double milliseconds, int steps) {
+    if (steps > 0 && std::isfinite(milliseconds) && milliseconds >= 0)
+        simulation_.push_back({milliseconds / steps, steps});
+}
+
 void RunReport::ClearFrames() {
     frames_.clear();
     presented_.clear();
+    simulation_.clear();
+}
+
+FrameTimeFigures RunReport::SimulationFigures() {
+    std::vector<double> perStep;
+    perStep.reserve(simulation_.size());
+    double total = 0;
+    std::size_t steps = 0;
+    for (const SimulationBatch& b : simulation_) {
+        perStep.push_back(b.perStepMs);
+        total += b.perStepMs * b.steps;
+        steps += static_cast<std::size_t>(b.steps);
+    }
+    FrameTimeFigures f = FiguresOf(perStep);
+    f.samples = steps;
+    f.meanMs = steps ? total / static_cast<double>(steps) : 0;
+    return f;
 }
 
 void RunReport::MarkStart() {
@@ -116,6 +138,12 @@ nlohmann::json RunReport::Build(const std::string& scene, long long frames, doub
                                         {"p99Ms", p.p99Ms},
                                         {"maxMs", p.maxMs},
                                         {"meanMs", p.meanMs}};
+    }
+    if (!simulation_.empty()) {
+        const FrameTimeFigures s = SimulationFigures();
+        report["simulationFrameTime"] = {{"samples", s.samples},   {"batches", simulation_.size()},
+                                         {"medianMs", s.medianMs}, {"p99Ms", s.p99Ms},
+                                         {"maxMs", s.maxMs},       {"meanMs", s.meanMs}};
     }
     if (startToFirstFrameMs_)
         report["startToFirstFrameMs"] = *startToFirstFrameMs_;

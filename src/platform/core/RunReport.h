@@ -10,6 +10,8 @@
 //     "frameTime": { "samples": 20000, "medianMs": 0.9, "p99Ms": 2.1, "maxMs": 7.5, "meanMs": 1.0,
 //                    "includesRendering": false },
 //     "presentedFrameTime": { ... }, (windowed runs: the same figures of whole frames)
+//     "simulationFrameTime": { "samples": 1150, "batches": 50, "medianMs": 0.9, ... },
+//                    (steps that issued no drawing, per step; in a headless run every frame)
 //     "startToFirstFrameMs": 310.2, "peakRssMb": 96.5,
 //     "<section>": { ... }
 //   }
@@ -46,10 +48,18 @@ public:
     // One whole frame of a windowed run in milliseconds: the frame step, the UI drawn over it
     // and presenting it, so the rasterising a GL driver defers to the swap is counted too.
     static void RecordPresentedFrame(double milliseconds);
-    // Forgets the recorded frames of both kinds.
+    // A batch of `steps` engine steps that issued no drawing, timed together in milliseconds: a
+    // browser's clock is too coarse (often 0.1 ms) to time one step alone, but not a batch of
+    // them. Batches with no steps or an unusable time are ignored.
+    static void RecordSimulationSteps(double milliseconds, int steps);
+    // Forgets the recorded frames of every kind.
     static void ClearFrames();
     static std::size_t FrameCount() { return frames_.size(); }
     static FrameTimeFigures PresentedFigures() { return FiguresOf(presented_); }
+    // Figures of one step without drawing: samples counts the steps; the median, 99th percentile
+    // and maximum are those of the batches' per-step means, the mean is all their time over all
+    // their steps.
+    static FrameTimeFigures SimulationFigures();
 
     // The program's start; forgets an earlier first frame.
     static void MarkStart();
@@ -84,6 +94,11 @@ private:
     static inline std::vector<Section> sections_;
     static inline std::vector<double> frames_;
     static inline std::vector<double> presented_;
+    struct SimulationBatch {
+        double perStepMs;
+        int steps;
+    };
+    static inline std::vector<SimulationBatch> simulation_;
     static inline std::optional<std::chrono::steady_clock::time_point> start_;
     static inline std::optional<double> startToFirstFrameMs_;
     static inline int nextId_ = 1;
