@@ -65,8 +65,8 @@ void PhysicsWorld::Impl::CollectTouches(const btPersistentManifold& m) {
             std::swap(ca, cb);
             normalOnA = -normalOnA;
         }
-        touches.push_back(
-            {(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point, normalOnA});
+        touches.push_back({(static_cast<std::uint64_t>(ca->serial) << 32) | cb->serial, ca, cb, point,
+                           normalOnA, static_cast<std::uint32_t>(touches.size())});
         if (!compound)
             break;
     }
@@ -78,8 +78,9 @@ void PhysicsWorld::Impl::CollectPairs() {
     // order of those pairs and the touches come out in it: one per pair, each key larger than
     // the one before. Otherwise (a compound body's manifolds name a collider per point, or a
     // crowded world has too many manifolds to keep in order), or should a key not be larger,
-    // they are sorted, and the first of several touches of one pair (in the order the sort
-    // leaves them) stands for the pair.
+    // they are sorted, and the first of several touches of one pair (in the order they were
+    // gathered, so the same on every platform whatever its sort does with equal keys) stands for
+    // the pair.
     bool inOrder = dispatcher.inOrder();
     if (inOrder) {
         for (const PairDispatcher::Entry& e : dispatcher.byKey())
@@ -92,8 +93,9 @@ void PhysicsWorld::Impl::CollectPairs() {
             CollectTouches(*dispatcher.getManifoldByIndexInternal(i));
     }
     if (!inOrder) {
-        std::sort(touches.begin(), touches.end(),
-                  [](const Touch& a, const Touch& b) { return a.key < b.key; });
+        std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) {
+            return a.key < b.key || (a.key == b.key && a.gathered < b.gathered);
+        });
         touches.erase(std::unique(touches.begin(), touches.end(),
                                   [](const Touch& a, const Touch& b) { return a.key == b.key; }),
                       touches.end());

@@ -78,6 +78,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
         ColliderSlot* sa;
         ColliderSlot* sb;
         Vec3 point, normalOnA;
+        std::uint32_t gathered; // its place in the order the touches were gathered in
     };
     std::vector<Touch> touches;
     enum class EventKind { Enter, Stay, Exit, Collision };
