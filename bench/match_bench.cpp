@@ -5,6 +5,7 @@
 // the floor beside them: Bullet alone stepping the main scene's world (bench/BulletReplay.h).
 #include "AllocationCounter.h"
 #include "BulletReplay.h"
+#include "WrappedModule.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
 #include "platform/animation/Animator.h"
@@ -55,28 +56,17 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Wraps the physics module and times its step (the Bullet step with its trigger and collision
 // calls); nothing else changes.
-class TimedPhysics final : public Platform::EngineModule {
+class TimedPhysics final : public WrappedModule {
 public:
-    explicit TimedPhysics(Platform::EngineModule& inner) : inner_(inner) {}
-    const char* ModuleName() const override { return inner_.ModuleName(); }
-    void ValidateSettings(const nlohmann::json& s, Platform::SceneErrors& e) override {
-        inner_.ValidateSettings(s, e);
-    }
-    void OnSceneSettings(const nlohmann::json& s) override { inner_.OnSceneSettings(s); }
-    void OnSceneLoaded() override { inner_.OnSceneLoaded(); }
-    void OnInput() override { inner_.OnInput(); }
+    using WrappedModule::WrappedModule;
     void OnPhysicsStep(float dt) override {
         const auto t0 = Clock::now();
         inner_.OnPhysicsStep(dt);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         ++steps;
     }
-    void OnRender() override { inner_.OnRender(); }
     double seconds = 0;
     long long steps = 0;
-
-private:
-    Platform::EngineModule& inner_;
 };
 
 // The real assets with generated scenes beside the real ones.

@@ -8,6 +8,7 @@
 // This program replaces the global operator new, so it is built on its own rather than with the
 // other scenario tests.
 #include "AllocationCounter.h"
+#include "WrappedModule.h"
 
 #include "match/GameManager.h"
 #include "platform/animation/Animator.h"
@@ -43,26 +44,15 @@ long long Outside() {
 
 // Counts the allocations made inside the physics module's step apart (Bullet's step, the
 // module's bookkeeping and the contact calls into game code), without changing it.
-class CountedPhysics final : public Platform::EngineModule {
+class CountedPhysics final : public WrappedModule {
 public:
-    explicit CountedPhysics(Platform::EngineModule& inner) : inner_(inner) {}
-    const char* ModuleName() const override { return inner_.ModuleName(); }
-    void ValidateSettings(const nlohmann::json& s, Platform::SceneErrors& e) override {
-        inner_.ValidateSettings(s, e);
-    }
-    void OnSceneSettings(const nlohmann::json& s) override { inner_.OnSceneSettings(s); }
-    void OnSceneLoaded() override { inner_.OnSceneLoaded(); }
-    void OnInput() override { inner_.OnInput(); }
+    using WrappedModule::WrappedModule;
     void OnPhysicsStep(float dt) override {
         const long long before = Outside();
         inner_.OnPhysicsStep(dt);
         inStep += Outside() - before;
     }
-    void OnRender() override { inner_.OnRender(); }
     long long inStep = 0;
-
-private:
-    Platform::EngineModule& inner_;
 };
 
 struct Counts {

@@ -3,6 +3,7 @@
 // counted per kind, and the counts agree with what happened (one hit per bullet that met its
 // floor, one capture per floor that changed owner, one pickup per collected pickup, one join per
 // character that joined a crowd), and the run report shows them.
+#include "DummyAudioDriver.h"
 #include "autopilot/AutopilotModule.h"
 #include "contestants/Contestant.h"
 #include "contestants/ContestantManager.h"
@@ -32,22 +33,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameLimit = 60 * 200;
-
-// SDL_AUDIODRIVER=dummy for the test's life (the test presets set it too), as it was after.
-struct DummyAudioDriver {
-    std::optional<std::string> before;
-    DummyAudioDriver() {
-        if (const char* v = std::getenv("SDL_AUDIODRIVER"))
-            before = v;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~DummyAudioDriver() {
-        if (before)
-            setenv("SDL_AUDIODRIVER", before->c_str(), 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-    }
-};
 
 TEST(SoundScenario, AWholeMatchStartsOneSoundPerHappeningAndReportsTheCounts) {
     DummyAudioDriver driver;

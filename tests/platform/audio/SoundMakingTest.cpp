@@ -1,6 +1,7 @@
 // When the game's sounds are made from their recipes: never without an output, in the
 // background once asked to, and at once for a sound played before its turn, with the same
 // samples wherever they are made.
+#include "DummyAudioDriver.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/Assets.h"
@@ -17,22 +18,6 @@
 #include <vector>
 
 namespace {
-
-// SDL_AUDIODRIVER=dummy for the test's life (the test presets set it too), as it was after.
-struct DummyAudioDriver {
-    std::optional<std::string> before;
-    DummyAudioDriver() {
-        if (const char* v = std::getenv("SDL_AUDIODRIVER"))
-            before = v;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~DummyAudioDriver() {
-        if (before)
-            setenv("SDL_AUDIODRIVER", before->c_str(), 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-    }
-};
 
 void LoadGameSounds(Platform::Audio& audio) {
     std::string error;
