@@ -5,6 +5,7 @@
 // the floor beside them: Bullet alone stepping the main scene's world (bench/BulletReplay.h).
 #include "AllocationCounter.h"
 #include "BulletReplay.h"
+#include "HeadlessRun.h"
 #include "WrappedModule.h"
 #include "contestants/ContestantManager.h"
 #include "match/GameManager.h"
@@ -181,50 +182,15 @@ std::string MakeStressScene(int contestants, int crowd, int buildings) {
     return name;
 }
 
-struct Run {
-    Platform::SettingsStore store{{}};
-    Platform::Engine engine;
-    std::vector<std::unique_ptr<Platform::EngineModule>> modules;
-    std::unique_ptr<TimedPhysics> physics;
-    bool loaded = false;
+// A seeded headless run over the bench's assets (the generated scenes beside the real ones).
+struct Run : HeadlessRun<TimedPhysics> {
+    Run(const std::string& scene, bool autopilot, std::uint64_t seed = 7)
+        : HeadlessRun(WithBenchAssets(scene), autopilot, seed) {}
 
-    Run(const std::string& scene, bool autopilot, std::uint64_t seed = 7) {
+private:
+    static const std::string& WithBenchAssets(const std::string& scene) {
         Assets();
-        Platform::SettingsStore::SetCurrent(&store);
-        Platform::LaunchOptions options;
-        options.autopilot = autopilot;
-        Platform::LaunchOptions::Set(options);
-        Platform::LaunchOptions::ClearExitRequest();
-        Platform::Random::InitState(seed);
-        // As the program's headless runs: bones are written only where game code reads them.
-        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::WhenRead);
-        modules = Platform::ModuleRegistry::CreateAll({.headless = true});
-        for (auto& m : modules) {
-            if (dynamic_cast<Platform::PhysicsWorld*>(m.get())) {
-                physics = std::make_unique<TimedPhysics>(*m);
-                engine.AddModule(*physics);
-            } else {
-                engine.AddModule(*m);
-            }
-        }
-        loaded = engine.LoadSceneNow(scene);
-    }
-    ~Run() {
-        engine.scene().DestroyEverything();
-        for (auto& m : modules)
-            engine.RemoveModule(*m);
-        if (physics)
-            engine.RemoveModule(*physics);
-        Platform::LaunchOptions::Set({});
-        Platform::LaunchOptions::ClearExitRequest();
-        Platform::Input::Reset();
-        Platform::SettingsStore::SetCurrent(nullptr);
-        Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::EveryFrame);
-    }
-    bool ResultShown() const {
-        const GameManager* g = GameManager::instance.Get();
-        return g && ((g->winPanel && g->winPanel->activeSelf()) ||
-                     (g->losePanel && g->losePanel->gameObject().activeSelf()));
+        return scene;
     }
 };
 

@@ -8,6 +8,7 @@
 // This program replaces the global operator new, so it is built on its own rather than with the
 // other scenario tests.
 #include "AllocationCounter.h"
+#include "HeadlessRun.h"
 #include "WrappedModule.h"
 
 #include "match/GameManager.h"
@@ -64,60 +65,26 @@ struct Counts {
 };
 
 Counts PlaySteadyStretch(std::uint64_t seed) {
-    Platform::SettingsStore store{{}};
-    Platform::SettingsStore::SetCurrent(&store);
-    Platform::LaunchOptions options;
-    options.autopilot = true;
-    Platform::LaunchOptions::Set(options);
-    Platform::LaunchOptions::ClearExitRequest();
-    Platform::Random::InitState(seed);
-    // As the program's headless runs: bones are written only where game code reads them.
-    Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::WhenRead);
     Counts counts;
-    {
-        Platform::Engine engine;
-        std::vector<std::unique_ptr<Platform::EngineModule>> modules =
-            Platform::ModuleRegistry::CreateAll({.headless = true});
-        std::unique_ptr<CountedPhysics> physics;
-        for (auto& m : modules) {
-            if (dynamic_cast<Platform::PhysicsWorld*>(m.get())) {
-                physics = std::make_unique<CountedPhysics>(*m);
-                engine.AddModule(*physics);
-            } else {
-                engine.AddModule(*m);
-            }
+    HeadlessRun<CountedPhysics> run("Main", true, seed);
+    EXPECT_TRUE(run.loaded) << run.engine.lastLoadError();
+    long long outsideBefore = 0, lifecycleBefore = 0, physicsBefore = 0;
+    for (int frame = 0; frame < kFrameLimit; ++frame) {
+        if (frame == kSettle) {
+            outsideBefore = Outside();
+            lifecycleBefore = BenchAllocations::LifecycleCount();
+            physicsBefore = run.physics ? run.physics->inStep : 0;
         }
-        EXPECT_TRUE(engine.LoadSceneNow("Main")) << engine.lastLoadError();
-        long long outsideBefore = 0, lifecycleBefore = 0, physicsBefore = 0;
-        for (int frame = 0; frame < kFrameLimit; ++frame) {
-            if (frame == kSettle) {
-                outsideBefore = Outside();
-                lifecycleBefore = BenchAllocations::LifecycleCount();
-                physicsBefore = physics ? physics->inStep : 0;
-            }
-            engine.Tick(kFrame);
-            const GameManager* game = GameManager::instance.Get();
-            if (game && ((game->winPanel && game->winPanel->activeSelf()) ||
-                         (game->losePanel && game->losePanel->gameObject().activeSelf()))) {
-                counts.result = true;
-                counts.frames = frame + 1 - kSettle;
-                break;
-            }
+        run.engine.Tick(kFrame);
+        if (run.ResultShown()) {
+            counts.result = true;
+            counts.frames = frame + 1 - kSettle;
+            break;
         }
-        counts.outside = Outside() - outsideBefore;
-        counts.lifecycle = BenchAllocations::LifecycleCount() - lifecycleBefore;
-        counts.inPhysics = (physics ? physics->inStep : 0) - physicsBefore;
-        engine.scene().DestroyEverything();
-        for (auto& m : modules)
-            engine.RemoveModule(*m);
-        if (physics)
-            engine.RemoveModule(*physics);
     }
-    Platform::LaunchOptions::Set({});
-    Platform::LaunchOptions::ClearExitRequest();
-    Platform::Input::Reset();
-    Platform::SettingsStore::SetCurrent(nullptr);
-    Platform::Animator::SetPoseMode(Platform::Animator::PoseMode::EveryFrame);
+    counts.outside = Outside() - outsideBefore;
+    counts.lifecycle = BenchAllocations::LifecycleCount() - lifecycleBefore;
+    counts.inPhysics = (run.physics ? run.physics->inStep : 0) - physicsBefore;
     return counts;
 }
 
