@@ -112,7 +112,7 @@ struct ColliderSlot final : TransformWatcher {
     std::unique_ptr<btCollisionObject> object; // own object (static, or a trigger)
     ObjectTag tag;
     BodySlot* body = nullptr;
-    btTransform local = btTransform::getIdentity(); // shape pose in its body's object frame
+    Placing local; // shape pose in its body's object frame
     std::vector<const Transform*> chain;            // the hierarchy this slot was placed under
     // For a collider on a direct child of its body's object: the child's local values that
     // `local` was computed from.
@@ -140,8 +140,8 @@ struct BodySlot final : TransformWatcher {
     ObjectTag tag;
     bool inWorld = false;
     bool shapeDirty = true;
-    btTransform offset = btTransform::getIdentity(); // body frame in the object's frame
-    btTransform offsetInverse = btTransform::getIdentity();
+    Placing offset; // body frame in the object's frame
+    Placing offsetInverse;
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
