@@ -1,5 +1,7 @@
 #include "platform/render/Draw2DRenderer.h"
 
+#include "platform/core/SettingsStore.h"
+
 #include "platform/render/GlProgram.h"
 
 #include "platform/render/Gl.h"
@@ -207,6 +209,10 @@ void Draw2DRenderer::PrepareFont() {
     const std::string_view order =
         " etaoinsrhldcumwfgypbvkjxqzETAOINSRHLDCUMWFGYPBVKJXQZ0123456789.,!?:;'\"-+%/()&#*@$=<>[]\\^_`{|}~";
     std::u32string ascii(order.begin(), order.end());
+    // Kept between starts beside the settings, as the player's other local files: a start after
+    // the first reads them instead of rasterising them.
+    if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
+        font_.UseCacheFile(settings.parent_path() / kGlyphCacheFileName);
     font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii));
 }
 

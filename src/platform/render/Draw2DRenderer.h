@@ -47,8 +47,10 @@ public:
     // Loads the font on first use (later calls only answer); false when no font file loads.
     bool EnsureFont();
     // Loads the font now and rasterises the Latin letters, digits and signs ahead in the
-    // background, so that the first frame's text does not wait for them (see Font).
+    // background, so that the first frame's text does not wait for them (see Font); with a
+    // settings file, they are kept in kGlyphCacheFileName beside it for the next start.
     void PrepareFont();
+    static constexpr const char* kGlyphCacheFileName = "glyphs.cache";
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // Draws everything collected (needs a current GL context) and clears the lists.
