@@ -141,9 +141,24 @@ void Release(void* memory) {
 }
 
 // Installed before any other static object of the program is made, so every block Bullet frees
-// came from Allocate.
+// came from Allocate. Under AddressSanitizer Bullet keeps the heap, so that a use of a freed
+// block is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReuse = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kReuse = false;
+#else
+constexpr bool kReuse = true;
+#endif
+#else
+constexpr bool kReuse = true;
+#endif
 struct Installer {
-    Installer() { btAlignedAllocSetCustom(&Allocate, &Release); }
+    Installer() {
+        if (kReuse)
+            btAlignedAllocSetCustom(&Allocate, &Release);
+    }
 };
 __attribute__((init_priority(101))) Installer installer;
 
