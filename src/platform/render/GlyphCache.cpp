@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace Platform {
@@ -13,12 +12,34 @@ namespace Platform {
 namespace {
 // "TTGC", then a version that changes with the layout below.
 constexpr char kMagic[4] = {'T', 'T', 'G', 'C'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
-std::uint64_t Fnv1a(const unsigned char* data, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
-    for (std::size_t i = 0; i < n; ++i)
+// A 64-bit hash a word at a time (the font file is most of a megabyte, read at every start).
+std::uint64_t Hash(const unsigned char* data, std::size_t n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < n; ++i)
         h = (h ^ data[i]) * 1099511628211ull;
     return h;
+}
+
+// The whole file, read at once; false when it cannot be read.
+bool ReadAll(const std::filesystem::path& file, std::vector<unsigned char>& out) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 // The file's layout: magic, version, key length and key, entry count, then per entry the code
@@ -41,6 +62,8 @@ public:
     bool Bytes(void* p, std::size_t n) {
         if (n > end_ - at_)
             return false;
+        if (n == 0)
+            return true; // an empty bitmap has no storage to copy into
         std::memcpy(p, data_.data() + at_, n);
         at_ += n;
         return true;
@@ -59,16 +82,12 @@ private:
 
 std::string GlyphCache::KeyOf(const std::filesystem::path& fontFile, const std::string& rasteriser,
                               float pixelSize, int padding) {
-    std::ifstream in(fontFile, std::ios::binary);
-    if (!in)
-        return {};
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::vector<unsigned char> bytes;
+    if (!ReadAll(fontFile, bytes))
         return {};
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(Fnv1a(bytes.data(), bytes.size())));
+                  static_cast<unsigned long long>(Hash(bytes.data(), bytes.size())));
     return rasteriser + "|" + std::to_string(pixelSize) + "|" + std::to_string(padding) + "|" +
            std::to_string(bytes.size()) + "|" + hash;
 }
@@ -81,10 +100,8 @@ bool GlyphCache::Read(const std::filesystem::path& file, const std::string& key,
         why = std::filesystem::exists(file, ec) ? "not a regular file" : "missing";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::vector<unsigned char> data;
+    if (!ReadAll(file, data)) {
         why = "unreadable";
         return false;
     }
@@ -95,7 +112,7 @@ bool GlyphCache::Read(const std::filesystem::path& file, const std::string& key,
     }
     const std::size_t body = data.size() - sizeof stored;
     std::memcpy(&stored, data.data() + body, sizeof stored);
-    if (Fnv1a(data.data(), body) != stored) {
+    if (Hash(data.data(), body) != stored) {
         why = "damaged (its check sum does not match)";
         return false;
     }
@@ -165,7 +182,7 @@ bool GlyphCache::Write(const std::filesystem::path& file, const std::string& key
         w.I32(b.h);
         w.Bytes(b.pixels.data(), b.pixels.size());
     }
-    const std::uint64_t sum = Fnv1a(w.data.data(), w.data.size());
+    const std::uint64_t sum = Hash(w.data.data(), w.data.size());
     w.Bytes(&sum, sizeof sum);
 
     std::error_code ec;
