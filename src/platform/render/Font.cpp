@@ -27,6 +27,8 @@ struct Font::Prepared {
     std::atomic<bool> finished{false}; // the helper has passed over every glyph
     std::atomic<bool> stop{false};
     std::unique_ptr<GlyphSource> source;
+    std::filesystem::path file; // the cache file to write when done, and the key it is written for
+    std::string key;
 #ifndef __EMSCRIPTEN__
     std::thread thread;
 #endif
@@ -54,10 +56,12 @@ void Font::StopPreparing() {
     prepared_.reset();
 }
 
-void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints) {
+void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
+                               bool startNow) {
 #ifdef __EMSCRIPTEN__
     (void)helper;
     (void)codePoints;
+    (void)startNow;
 #else
     StopPreparing();
     if (!loaded_ || !helper || codePoints.empty())
@@ -91,7 +95,19 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
     p.bitmaps.resize(p.codePoints.size());
     p.states = std::make_unique<std::atomic<int>[]>(p.codePoints.size());
     p.source = std::move(helper);
-    p.thread = std::thread([&p, &cached = cached_, file = cacheFile_, key = std::move(key)] {
+    p.file = cacheFile_;
+    p.key = std::move(key);
+    if (startNow)
+        StartPreparing();
+#endif
+}
+
+void Font::StartPreparing() {
+#ifndef __EMSCRIPTEN__
+    if (!prepared_ || prepared_->thread.joinable())
+        return;
+    Prepared& p = *prepared_;
+    p.thread = std::thread([&p, &cached = cached_] {
         for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
             int expected = Prepared::Waiting;
             if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
@@ -103,7 +119,7 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
         // The set into the cache file: what came from it, what the helper made and what the font's
         // thread has handed back. Stopped early (the program ends), it keeps what is made so far;
         // the next start makes the rest and writes the file again.
-        if (!key.empty()) {
+        if (!p.key.empty()) {
             std::vector<GlyphCache::Entry> entries;
             entries.reserve(cached.size() + p.codePoints.size());
             for (const auto& [cp, bitmap] : cached)
@@ -113,7 +129,7 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
                 if (state == Prepared::Ready || state == Prepared::FontReady)
                     entries.push_back({p.codePoints[i], p.bitmaps[i]});
             }
-            GlyphCache::Write(file, key, entries);
+            GlyphCache::Write(p.file, p.key, entries);
         }
         p.finished.store(true, std::memory_order_release);
     });

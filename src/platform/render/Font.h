@@ -47,8 +47,13 @@ public:
     // loading; does nothing in the browser build (one thread) or without a loaded face.
     // With a cache file set (UseCacheFile), glyphs of `codePoints` kept there from an earlier
     // start are taken from it and only the others are rasterised ahead; once the helper has made
-    // them all, the file is written again with the whole set.
-    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints);
+    // them all, the file is written again with the whole set. With `startNow` false the helper
+    // waits for StartPreparing (on one processor it would only slow what is drawn first); glyphs
+    // of the set used before then are rasterised at once as always and go into the file too.
+    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
+                             bool startNow = true);
+    // Starts the helper that PrepareInBackground set up without starting; nothing otherwise.
+    void StartPreparing();
     // Where glyphs rasterised ahead are kept between starts (GlyphCache); none by default. Set
     // before PrepareInBackground.
     void UseCacheFile(std::filesystem::path file) { cacheFile_ = std::move(file); }

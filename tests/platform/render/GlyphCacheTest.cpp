@@ -99,6 +99,37 @@ TEST_F(GlyphCacheFile, ALaterStartTakesTheSetFromTheFileAndDrawsAsTheFirst) {
     EXPECT_TRUE(lines_.empty()) << lines_.front();
 }
 
+TEST_F(GlyphCacheFile, AHelperStartedAfterTheFirstFrameStillKeepsTheWholeSet) {
+    // As on one processor: the helper waits, the first frame's text is rasterised as it is
+    // drawn, and what it made goes into the file with what the helper makes later.
+    Font f, later, plain;
+    if (!Load(f) || !Load(later) || !Load(plain))
+        GTEST_SKIP() << "no font installed";
+    f.UseCacheFile(File());
+    f.PrepareInBackground(GlyphSource::Create(), kSet, false);
+    std::u32string used;
+    for (const std::string& line : kLines) {
+        f.Measure(line, 30.0f);
+        for (unsigned char c : line)
+            if (c < 0x80 && kSet.find(c) != std::u32string::npos && used.find(c) == std::u32string::npos)
+                used += static_cast<char32_t>(c);
+    }
+    EXPECT_EQ(f.PreparedCount(), 0u);
+    EXPECT_FALSE(fs::exists(File())) << "nothing written before the helper ran";
+    f.StartPreparing();
+    for (int wait = 0; wait < 1000000 && !f.PreparingDone(); ++wait)
+        std::this_thread::yield();
+    ASSERT_TRUE(f.PreparingDone());
+    EXPECT_EQ(f.PreparedCount(), kSet.size() - used.size()) << "the helper passes over those drawn already";
+    ExpectSameText(f, plain);
+
+    ASSERT_TRUE(Prepare(later));
+    EXPECT_EQ(later.CachedCount(), kSet.size());
+    Font plain2;
+    ASSERT_TRUE(Load(plain2));
+    ExpectSameText(later, plain2);
+}
+
 TEST_F(GlyphCacheFile, AFileOfAnotherFontOrDamagedIsNotUsedAndIsMadeAgain) {
     struct Case {
         const char* what;
