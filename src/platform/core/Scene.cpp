@@ -91,6 +91,7 @@ void Scene::UpdateActiveState(Component* c) {
     if (want == c->activeAndEnabled_)
         return;
     c->activeAndEnabled_ = want;
+    startsDue_ |= want && !c->started_;
     SetListed(c, want && c->started_);
     if (want)
         c->OnEnable();
@@ -120,9 +121,11 @@ void Scene::RunFixedUpdates() {
 }
 
 void Scene::RunStarts() {
-    if (startPending_.empty())
+    // Only components made (or first shown) since the last frame are waiting for their Start, and
+    // the ones still inactive need no look until something shows them.
+    if (!startsDue_)
         return;
-    // Only components made (or first shown) since the last frame are waiting for their Start.
+    startsDue_ = false; // a Start below that shows an earlier waiting component sets it again
     ObjectLifecycle::Scope making;
     std::size_t w = 0;
     for (std::size_t i = 0; i < startPending_.size(); ++i) {

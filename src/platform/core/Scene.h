@@ -86,6 +86,9 @@ private:
     std::vector<Transform*> roots_;
     std::vector<Transform*> prototypeRoots_;
     DispatchList updaters_, lateUpdaters_, fixedUpdaters_;
+    // Components made (or first shown) that have not had their Start; those still inactive wait
+    // here until they are shown. startsDue_: one of them became active and enabled since the last
+    // pass, so the next RunStarts must look (without it the list is not walked at all).
     std::vector<Component*> startPending_;
     std::uint64_t nextOrder_ = 0;
     std::vector<Component*> batchPending_;
@@ -108,6 +111,7 @@ private:
     int batchDepth_ = 0;
     bool listsDirty_ = false;
     bool objectsDirty_ = false;
+    bool startsDue_ = false;
 };
 
 } // namespace Platform

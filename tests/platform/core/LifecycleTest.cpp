@@ -207,6 +207,31 @@ TEST_F(Lifecycle, DisabledComponentsGetNoFrameCallsAndStartWaitsUntilEnabled) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
 }
 
+TEST_F(Lifecycle, ComponentShownByAnotherStartGetsItsStartTheNextFrame) {
+    // (Short frames: no physics step.) "w" waits hidden for its Start, ahead of "a" in the waiting list; a's
+    // Start shows it, and frames with nothing newly shown in between must not make w miss its Start.
+    GameObject* hidden = engine.scene().CreateObject("w");
+    hidden->SetActive(false);
+    hidden->AddComponent<Recorder>()->label = "w";
+    engine.Tick(0.003f);
+    engine.Tick(0.003f);
+    Recorder* a = Make("a");
+    a->onStart = [&](Recorder&) { hidden->SetActive(true); };
+    Take();
+    engine.Tick(0.003f);
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a:Start", "w:Awake", "w:OnEnable", "a:Update", "a:LateUpdate"}));
+    engine.Tick(0.003f);
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"w:Start", "w:Update", "a:Update", "w:LateUpdate", "a:LateUpdate"}));
+    // Hidden and shown again after its Start: no second Start.
+    hidden->SetActive(false);
+    hidden->SetActive(true);
+    Take();
+    engine.Tick(0.003f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"w:Update", "a:Update", "w:LateUpdate", "a:LateUpdate"}));
+}
+
 TEST_F(Lifecycle, ReparentingKeepsTheWorldPoseAndMovesActivity) {
     GameObject* hiddenParent = engine.scene().CreateObject("hp");
     hiddenParent->SetActive(false);
