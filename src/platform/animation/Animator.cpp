@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,14 @@ bool FieldCodec<AnimatorControllerName>::Read(const nlohmann::json& j, ReadConte
             return ctx.Fail("animation controller \"" + name + "\" cannot be used: " + error);
     }
     if (out)
-        out->name = name;
+        out->Set(name);
     return true;
+}
+
+void AnimatorControllerName::Set(std::string name) {
+    static std::atomic<std::uint64_t> stamps{0};
+    name_ = std::move(name);
+    stamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 namespace {
@@ -112,7 +119,7 @@ void Animator::Awake() {
 
 void Animator::SetController(std::string_view name) {
     Unbind();
-    controller.name = std::string(name);
+    controller.Set(std::string(name));
     EnsureBound();
 }
 
@@ -139,17 +146,24 @@ bool Animator::ready() {
     return EnsureBound();
 }
 
-bool Animator::EnsureBound() {
-    if (ctl_ && boundName_ == controller.name)
+bool Animator::Rebind() {
+    // The field was set since the last look; the same name as bound keeps the binding.
+    const std::string& name = controller.name();
+    if (ctl_ && boundName_ == name) {
+        boundStamp_ = controller.stamp();
         return true;
-    if (controller.name.empty())
+    }
+    if (name.empty())
         return false;
-    if (tried_ && boundName_ == controller.name)
+    if (tried_ && boundName_ == name) {
+        boundStamp_ = controller.stamp();
         return false;
+    }
     Unbind();
     tried_ = true;
-    boundName_ = controller.name;
-    auto ctl = AnimationLibrary::Controller(controller.name, &error_);
+    boundName_ = name;
+    boundStamp_ = controller.stamp();
+    auto ctl = AnimationLibrary::Controller(name, &error_);
     if (!ctl) {
         Log::Warning("Animator on \"%s\": %s", gameObject().name.c_str(), error_.c_str());
         return false;

@@ -46,15 +46,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Platform {
 
-// The "controller" field: the name of an animator controller asset ("" for none).
-struct AnimatorControllerName {
-    std::string name;
+// The "controller" field: the name of an animator controller asset ("" for none). Every Set
+// gives the value a stamp no other Set has had (copies keep it with the name), so an animator
+// tells that its controller may have changed from one number instead of comparing names on
+// every call.
+class AnimatorControllerName {
+public:
+    const std::string& name() const { return name_; }
+    void Set(std::string name);
+    std::uint64_t stamp() const { return stamp_; }
+
+private:
+    std::string name_;
+    std::uint64_t stamp_ = 0; // 0: never set
 };
 
 template <> struct FieldCodec<AnimatorControllerName> {
@@ -65,7 +76,7 @@ template <> struct FieldCodec<AnimatorControllerName> {
     static void Copy(const AnimatorControllerName& s, AnimatorControllerName& d, const CopyContext&) {
         d = s;
     }
-    static nlohmann::json Write(const AnimatorControllerName& v) { return v.name; }
+    static nlohmann::json Write(const AnimatorControllerName& v) { return v.name(); }
 };
 
 class Animator : public Component {
@@ -178,7 +189,13 @@ private:
         }
     };
 
-    bool EnsureBound();
+    // Bound to the controller the field names (binding first if it changed); runs on most calls.
+    bool EnsureBound() {
+        if (boundStamp_ == controller.stamp() && (ctl_ || tried_))
+            return ctl_ != nullptr;
+        return Rebind();
+    }
+    bool Rebind();
     bool PosesEveryFrame() const {
         return poseMode_ == PoseMode::EveryFrame || poseReaders_ > 0 || animatesSelf_;
     }
@@ -198,6 +215,8 @@ private:
     int Param(int id, ParameterType type) const;
 
     std::shared_ptr<const AnimatorController> ctl_;
+    // The controller field's stamp when the binding (or the failed try) was last known to match it.
+    std::uint64_t boundStamp_ = 0;
     std::string boundName_;
     std::string error_;
     bool tried_ = false;

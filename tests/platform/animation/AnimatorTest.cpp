@@ -319,6 +319,31 @@ TEST_F(AnimatorTest, BadControllerSetInCodeIsReportedAndInert) {
     EXPECT_FLOAT_EQ(arm->localPosition().y, 2.0f);
 }
 
+TEST_F(AnimatorTest, ControllerFieldChangedWithoutSetControllerBindsOnTheNextCall) {
+    // The field is also written by scene data and object copies, not only by SetController.
+    Use("TestMachine");
+    animator->SetBool("isMoving", true);
+    Frames(1);
+    ASSERT_EQ(animator->CurrentStateName(0), "B");
+
+    animator->controller.Set("TestMachine");
+    Frames(1);
+    EXPECT_EQ(animator->CurrentStateName(0), "B") << "the same name keeps the binding and its state";
+
+    Animator* other = engine.scene().CreateObject("Other")->AddComponent<Animator>();
+    other->SetController("TestFade");
+    animator->controller = other->controller; // as an object's copy does
+    EXPECT_EQ(animator->layerCount(), 1);
+    EXPECT_EQ(animator->CurrentStateName(0), "A");
+
+    animator->controller.Set("NoSuchController");
+    EXPECT_FALSE(animator->ready());
+    EXPECT_FALSE(animator->ready()) << "a failed controller is tried once";
+    animator->controller.Set("TestMachine");
+    EXPECT_TRUE(animator->ready()) << animator->error();
+    EXPECT_EQ(animator->layerCount(), 2);
+}
+
 TEST_F(AnimatorTest, MissingBonesAreCountedAndSkipped) {
     Destroy(leg->gameObject().transform().parent() ? &leg->gameObject() : nullptr);
     Frames(1); // the leg is gone
