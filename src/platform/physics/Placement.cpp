@@ -121,6 +121,16 @@ void PhysicsWorld::Impl::UnshapeBody(BodySlot& b) {
     b.body->setCollisionShape(b.placeholder.get());
     b.compound.reset();
     b.shapeDirty = true;
+    shapesPending = true;
+}
+
+void PhysicsWorld::Impl::RebuildShapes() {
+    if (!shapesPending)
+        return;
+    shapesPending = false;
+    for (auto& b : bodies)
+        if (b->shapeDirty)
+            RebuildBody(*b);
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
@@ -194,9 +204,7 @@ void PhysicsWorld::Impl::Flush(bool checkHierarchy) {
         attachmentsDirty = false;
         placementsPending = false;
     }
-    for (auto& b : bodies)
-        if (b->shapeDirty)
-            RebuildBody(*b);
+    RebuildShapes();
 }
 
 } // namespace Platform

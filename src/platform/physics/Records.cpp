@@ -78,6 +78,7 @@ void PhysicsWorld::Impl::Add(Rigidbody& rb) {
     rb.transform().AddWatcher(b);
     bodyByObject[&rb.gameObject()] = &b;
     bodies.push_back(std::move(slot));
+    shapesPending = true; // a new body starts without its shape
     attachmentsDirty = true;
 }
 

@@ -63,9 +63,7 @@ void PhysicsWorld::Impl::SyncFromScene() {
     }
     moved.clear();
     movedSorted = true;
-    for (auto& b : bodies)
-        if (b->shapeDirty)
-            RebuildBody(*b);
+    RebuildShapes();
     SyncBodies();
 }
 

@@ -60,6 +60,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     bool placementsPending = false;
     bool aabbsStale = false;
     bool triggersPending = false; // some body's triggersPending is set
+    bool shapesPending = false;   // some body's shapeDirty may be set (cleared by RebuildShapes)
 
     struct Pair {
         std::uint64_t key = 0;
@@ -183,6 +184,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     void Unplace(ColliderSlot& s);
     void UnshapeBody(BodySlot& b);
     void RebuildBody(BodySlot& b);
+    // Rebuilds, in order of enabling, the bodies whose shape was taken apart; nothing to walk
+    // while none was (most steps).
+    void RebuildShapes();
     void Flush(bool checkHierarchy);
 
     // ---- following the scene (SceneSync.cpp) --------------------------------------------------
