@@ -15,10 +15,7 @@ namespace {
 constexpr float kTouchDistance = 0.005f;
 
 GameObject* BodyObjectOf(const ColliderSlot& s) {
-    if (!s.body)
-        return nullptr;
-    GameObject* o = &s.body->rb->gameObject();
-    return o == &s.collider->gameObject() ? nullptr : o;
+    return s.bodyObject; // kept with the slot: no walk through the body and its components
 }
 
 // Calls fn for each active component of o whose class overrides `hook` (the others' calls

@@ -52,6 +52,9 @@ void PhysicsWorld::Impl::Place(ColliderSlot& s) {
     s.layer = s.collider->gameObject().layer() & (Layers::kCount - 1);
     s.center = s.collider->center();
     s.body = NearestBody(s);
+    s.bodyObject = s.body && &s.body->rb->gameObject() != &s.collider->gameObject()
+                       ? &s.body->rb->gameObject()
+                       : nullptr;
     s.dims = DimsOf(*s.collider, s.collider->transform().lossyScale());
     s.shape = MakeShape(s.dims);
     s.shape->setUserPointer(&s);
@@ -105,6 +108,7 @@ void PhysicsWorld::Impl::Unplace(ColliderSlot& s) {
         s.object.reset();
     }
     s.body = nullptr;
+    s.bodyObject = nullptr;
     s.shape.reset();
     s.seen.Forget();
     s.needsPlacing = true;

@@ -34,8 +34,8 @@ void PhysicsWorld::Impl::SyncFromScene() {
         // in line needs nothing. A body's own collider moves with its body: only the
         // scales of its hierarchy count for it.
         const Transform& ct = s.collider->transform();
-        const bool onBodyObject = s.body && &s.collider->gameObject() == &s.body->rb->gameObject();
-        const bool onChild = s.body && !onBodyObject && ct.parent() == &s.body->rb->transform();
+        const bool onBodyObject = s.body && !s.bodyObject;
+        const bool onChild = s.bodyObject && ct.parent() == &s.bodyObject->transform();
         // A collider on a direct child of its body's object, the usual place of a body's other
         // colliders, mostly moved only with its body. While its fields and the scales above it
         // hold, its shape and placement stand, and only its place on the body is looked at.
@@ -107,11 +107,11 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
 
 // A collider of a body (placed, with its fields applied) follows its place on the body.
 void PhysicsWorld::Impl::FollowOnBody(ColliderSlot& s) {
-    if (&s.collider->gameObject() == &s.body->rb->gameObject())
-        return;
+    if (!s.bodyObject)
+        return; // on the body's own object: it moves with the body
     const Transform& ct = s.collider->transform();
-    if (ct.parent() == &s.body->rb->transform()) {
-        const Vec3 lp = ct.localPosition(), ls = ct.localScale(), bs = s.body->rb->transform().localScale();
+    if (ct.parent() == &s.bodyObject->transform()) {
+        const Vec3 lp = ct.localPosition(), ls = ct.localScale(), bs = s.bodyObject->transform().localScale();
         const Quat lr = ct.localRotation();
         if (lp.Identical(s.seenLocalPosition) && ls.Identical(s.seenLocalScale) &&
             bs.Identical(s.seenBodyScale) && lr.x == s.seenLocalRotation.x && lr.y == s.seenLocalRotation.y &&

@@ -112,6 +112,9 @@ struct ColliderSlot final : TransformWatcher {
     std::unique_ptr<btCollisionObject> object; // own object (static, or a trigger)
     ObjectTag tag;
     BodySlot* body = nullptr;
+    // The body's object when the collider sits on another object below it (null otherwise, and
+    // while the collider is not placed): the owner its trigger and collision calls also go to.
+    GameObject* bodyObject = nullptr;
     Placing local;                       // shape pose in its body's object frame
     std::vector<const Transform*> chain; // the hierarchy this slot was placed under
     // For a collider on a direct child of its body's object: the child's local values that
