@@ -130,7 +130,6 @@ void Animator::Unbind() {
             Write(o->transform(), c.property, c.rest);
     channels_.clear();
     layers_.clear();
-    posedFrom_.clear();
     poseStale_ = false;
     animatesSelf_ = false;
     params_.clear();
@@ -182,7 +181,7 @@ int Animator::ChannelFor(Transform& bone, TrackProperty property) {
 }
 
 void Animator::Bind() {
-    params_.assign(ctl_->parameters.size(), 0);
+    params_.assign(ctl_->parameters.size());
     for (std::size_t i = 0; i < ctl_->parameters.size(); ++i)
         params_[i] = ctl_->parameters[i].type == ParameterType::Bool && ctl_->parameters[i].defaultValue;
     std::size_t eventCapacity = kMaxEventsPerFrame;
@@ -210,7 +209,6 @@ void Animator::Bind() {
         layers_.push_back(std::move(run));
     }
     targetsCheckedAt_ = Object::DestroyedSoFar();
-    posedFrom_.assign(layers_.size(), PoseSource{});
     poseStale_ = false;
     // How far the bones reach from the object (with a margin for their meshes), for view tests.
     const Vec3 root = transform().position();
@@ -433,7 +431,7 @@ void Animator::WritePose() {
         pose_[ch] = channels_[ch].rest;
     for (std::size_t li = 0; li < layers_.size(); ++li) {
         const LayerRun& run = layers_[li];
-        const PoseSource& src = posedFrom_[li];
+        const PoseSource& src = run.posed;
         const float w = src.weight;
         if (w <= 0)
             continue;
@@ -527,7 +525,7 @@ void Animator::LateUpdate() {
         Advance(run.current, cur, dt * cur.speed, true);
     }
     for (std::size_t li = 0; li < layers_.size(); ++li)
-        posedFrom_[li] = PoseSource::Of(layers_[li], li == 0);
+        layers_[li].NotePose(li == 0);
     // Events see the bones where this frame's pose puts them (a release reads the hand).
     if (PosesEveryFrame() || !pending_.empty())
         WritePose();

@@ -45,6 +45,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -164,28 +165,30 @@ private:
     };
     struct Playback {
         int state = -1;
-        float time = 0;   // position in the clip
-        float played = 0; // total seconds played
-        std::size_t nextEvent = 0;
+        float time = 0;              // position in the clip
+        float played = 0;            // total seconds played
+        std::uint32_t nextEvent = 0; // the clip's next event to fire
     };
-    struct LayerRun {
-        Playback current, previous;
-        bool fading = false;
-        float fadeTime = 0, fadeDuration = 0;
-        float weight = 1;
-        std::vector<std::vector<BoundTrack>> states; // bound tracks per state
-    };
-
-    // The layers' states as the frame's pose comes from them.
+    // A layer's states as the frame's pose comes from them.
     struct PoseSource {
         Playback current, previous;
         bool fading = false;
         float fade = 1;   // crossfade progress, 0..1
         float weight = 1; // layer 0 counts with 1
-        static PoseSource Of(const LayerRun& run, bool baseLayer) {
-            return {run.current, run.previous, run.fading,
-                    run.fading ? std::clamp(run.fadeTime / run.fadeDuration, 0.0f, 1.0f) : 1.0f,
-                    baseLayer ? 1.0f : run.weight};
+    };
+    // What every frame reads and writes comes first, the pose's source of the frame beside it
+    // (one layer's run spans few cache lines); the bound tracks, read only to pose, come last.
+    struct LayerRun {
+        Playback current, previous;
+        bool fading = false;
+        float fadeTime = 0, fadeDuration = 0;
+        float weight = 1;
+        PoseSource posed;                            // noted in LateUpdate, read when the pose is written
+        std::vector<std::vector<BoundTrack>> states; // bound tracks per state
+        void NotePose(bool baseLayer) {
+            posed = {current, previous, fading,
+                     fading ? std::clamp(fadeTime / fadeDuration, 0.0f, 1.0f) : 1.0f,
+                     baseLayer ? 1.0f : weight};
         }
     };
 
@@ -214,13 +217,33 @@ private:
     float Normalized(const LayerRun& run, const Playback& p) const;
     int Param(int id, ParameterType type) const;
 
+    // The parameters' values (bools, triggers: 0 or 1), by the controller's parameter index. A
+    // controller with few of them (all of the game's) keeps them inside the animator, which
+    // every frame's transitions and the game's setters read, instead of in memory of their own.
+    class ParamValues {
+    public:
+        void assign(std::size_t n) {
+            count_ = n;
+            inline_.fill(0);
+            heap_.assign(n > kInline ? n : 0, 0);
+        }
+        void clear() { assign(0); }
+        unsigned char& operator[](std::size_t i) { return count_ <= kInline ? inline_[i] : heap_[i]; }
+
+    private:
+        static constexpr std::size_t kInline = 16;
+        std::size_t count_ = 0;
+        std::array<unsigned char, kInline> inline_{};
+        std::vector<unsigned char> heap_;
+    };
+
     std::shared_ptr<const AnimatorController> ctl_;
     // The controller field's stamp when the binding (or the failed try) was last known to match it.
     std::uint64_t boundStamp_ = 0;
+    ParamValues params_;
     std::string boundName_;
     std::string error_;
     bool tried_ = false;
-    std::vector<unsigned char> params_;
     std::vector<Channel> channels_;
     std::vector<PoseValue> pose_, bufA_, bufB_;
     std::vector<unsigned char> covA_, covB_;
@@ -232,8 +255,7 @@ private:
     std::uint64_t targetsCheckedAt_ = ~std::uint64_t{0};
     int boundTracks_ = 0;
     int unboundTracks_ = 0;
-    std::vector<PoseSource> posedFrom_;
-    bool poseStale_ = false; // posedFrom_ holds a pose the bones do not show yet
+    bool poseStale_ = false; // the layers' noted sources hold a pose the bones do not show yet
     bool waiting_ = false;   // in waitingList_
     bool animatesSelf_ = false;
     int poseReaders_ = 0;

@@ -124,6 +124,34 @@ TEST_F(AnimatorTest, ParametersDriveTransitions) {
     }
 }
 
+TEST_F(AnimatorTest, ControllerWithManyParametersKeepsEachOnItsOwn) {
+    // More parameters than an animator keeps inside itself: each still drives its transition.
+    std::string params;
+    for (int i = 0; i < 20; ++i)
+        params +=
+            (i ? ", " : "") + std::string(R"({"name": "p)") + std::to_string(i) + R"(", "type": "bool"})";
+    std::string error;
+    ASSERT_TRUE(AnimationLibrary::AddControllerText("TestMany", R"({"parameters": [)" + params + R"(],
+        "layers": [{"defaultState": "A",
+           "states": [{"name": "A", "clip": "TestPoseA"}, {"name": "B", "clip": "TestPoseB"}],
+           "transitions": [{"from": "A", "to": "B", "conditions": [{"bool": "p18", "equals": true}]},
+                           {"from": "B", "to": "A", "conditions": [{"bool": "p3", "equals": true}]}]}]})",
+                                                    &error))
+        << error;
+    Use("TestMany");
+    EXPECT_TRUE(animator->SetBool("p17", true));
+    Frames(1);
+    EXPECT_EQ(animator->CurrentStateName(0), "A");
+    EXPECT_TRUE(animator->SetBool("p18", true));
+    Frames(1);
+    EXPECT_EQ(animator->CurrentStateName(0), "B");
+    EXPECT_TRUE(animator->GetBool("p17"));
+    EXPECT_FALSE(animator->GetBool("p3"));
+    animator->SetBool("p3", true);
+    Frames(1);
+    EXPECT_EQ(animator->CurrentStateName(0), "A");
+}
+
 TEST_F(AnimatorTest, SetterReportsWhetherTheParameterExists) {
     Use("TestMachine");
     EXPECT_TRUE(animator->SetBool("isMoving", true));
