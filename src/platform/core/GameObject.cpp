@@ -45,6 +45,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint32_t hoo
     raw->owner_ = this;
     raw->hooks_ = hooks;
     raw->type_ = type;
+    componentHooks_ |= hooks;
     components_.push_back(std::move(c));
     if (dormant_)
         return;

@@ -98,6 +98,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The hooks (Component::k... bits) of every component ever attached here, destroyed ones
+    // included: a bit that is clear means no component here has that hook, so a caller can skip
+    // the components without looking at each.
+    std::uint32_t componentHooks() const { return componentHooks_; }
 
 private:
     // A component as T, or null. A final T is matched by its exact type, far cheaper than a
@@ -121,6 +125,7 @@ private:
     int layer_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentHooks_ = 0;
     bool activeSelf_ = true;
     bool dormant_;
     bool persistent_ = false;

@@ -21,6 +21,8 @@ GameObject* BodyObjectOf(const ColliderSlot& s) {
 // Calls fn for each active component of o whose class overrides `hook` (the others' calls
 // would do nothing).
 template <class Fn> inline void CallComponents(GameObject& o, std::uint32_t hook, Fn&& fn) {
+    if (!(o.componentHooks() & hook))
+        return; // none of its components has the hook: their records stay untouched
     const auto& list = o.components();
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {

@@ -47,6 +47,24 @@ TEST_F(PhysicsTriggers, EnterStayAndExitArriveOnceEachOnBothSides) {
     EXPECT_EQ(world.TrackedPairCount(), 0);
 }
 
+TEST_F(PhysicsTriggers, HandlerAddedMidOverlapToAnObjectWithoutOneGetsTheRestOfTheCalls) {
+    // The mover has no trigger handler while it enters, so its side's calls go nowhere at first.
+    GameObject* area = Object("Area", {0, 0, 0});
+    Sphere(area, 1.0f, true);
+    GameObject* mover = Object("Mover", {-3, 0, 0});
+    Body(mover);
+    Sphere(mover, 0.5f);
+    mover->AddComponent<Walker>()->velocity = {5, 0, 0};
+    Steps(20); // overlapping from about step 15
+    auto* late = mover->AddComponent<Probe>();
+    Steps(40);
+    EXPECT_EQ(late->Count("enter:Area"), 0);
+    ASSERT_EQ(late->Count("exit:Area"), 1);
+    // A stay on every step from the one after it was added until the exit.
+    EXPECT_EQ(late->Count("stay:Area"), late->log.back().step - 21);
+    EXPECT_EQ(late->log.front().step, 21);
+}
+
 TEST_F(PhysicsTriggers, TwoTriggerVolumesMeetingReportToBoth) {
     GameObject* pickup = Object("Pickup", {2, 0, 0}, "Ammo");
     Box(pickup, {1, 1, 1}, true);
