@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
-//   node tests/web/figures.mjs [--frames N] [--repeat R] [--native-runs K] [--cpu C]
+//   node tests/web/figures.mjs [--frames N] [--warm-up W] [--repeat R] [--native-runs K] [--cpu C]
 //                              [--simulation-only] [--compare DIR]... [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
@@ -12,6 +12,9 @@
 //   compiler threads and the drawing (the GPU process with the software rasteriser) stay on the
 //   other cores. Each round takes the median of K native runs
 //   right after the browser's, and the figure is the median of the rounds' ratios, with their spread;
+//   it is given for the whole stretch and for the stretch after the first W frames (--warm-up W,
+//   default 600: ten seconds of play, while the browser still runs parts of the program in its
+//   quick first compilation), native runs of W frames taken off runs of the whole stretch;
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
 // The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
@@ -32,8 +35,10 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const FRAMES = Number(option('--frames', 3600));
+const WARMUP = Number(option('--warm-up', 600));
 const REPEAT = Math.max(1, Number(option('--repeat', 3)));
-const NATIVE_RUNS = Math.max(1, Number(option('--native-runs', 5)));
+// 0: the browser builds only (comparing builds with each other).
+const NATIVE_RUNS = Math.max(0, Number(option('--native-runs', 5)));
 // The core both sides of the simulation figure run on ('' for no pinning).
 const CPU = option('--cpu', '1');
 const SIMULATION_ONLY = args.includes('--simulation-only');
@@ -164,32 +169,47 @@ function pinRenderers(browser) {
 // NATIVE_RUNS times, and its figures are the medians of those runs.
 async function simulationSample(browser, origin) {
   const pin = pinRenderers(browser);
+  let warm;
   let r;
   let clockStep;
   try {
-    r = await withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+    [warm, r] = await withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+      const w = await waitForReport(page, (y) => y.frames >= WARMUP, { timeout: 900_000, every: 20, what: `${WARMUP} frames` });
       const x = await waitForReport(page, (y) => y.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
       clockStep = await clockStepMs(page);
-      return x;
+      return [w, x];
     });
   } finally {
     await pin.stop();
   }
   const browserSim = r.simulationFrameTime;
-  if (!browserSim) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
+  if (!browserSim || !warm.simulationFrameTime) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
+  const total = (x) => x.meanMs * x.samples;
+  // Mean per step from the warm-up's end to the end.
+  const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
   const natives = [];
+  const steadyNatives = [];
   for (let k = 0; k < NATIVE_RUNS; k++) {
-    const native = await nativeRun(r.frames, ['--headless'], true);
-    natives.push(native.simulationFrameTime ?? native.frameTime);
+    const whole = await nativeRun(r.frames, ['--headless'], true);
+    const early = await nativeRun(warm.frames, ['--headless'], true);
+    const sim = (x) => x.simulationFrameTime ?? x.frameTime;
+    natives.push(sim(whole));
+    steadyNatives.push(stretchMean(sim(early), sim(whole)));
   }
-  const nativeSim = { meanMs: median(natives.map((x) => x.meanMs)), medianMs: median(natives.map((x) => x.medianMs)) };
+  const nativeSim = NATIVE_RUNS ? { meanMs: median(natives.map((x) => x.meanMs)), medianMs: median(natives.map((x) => x.medianMs)) } : { meanMs: NaN, medianMs: NaN };
+  const browserSteady = stretchMean(warm.simulationFrameTime, browserSim);
+  const nativeSteady = NATIVE_RUNS ? median(steadyNatives) : NaN;
   return {
     frames: r.frames,
+    warmUpFrames: warm.frames,
     browser: browserSim,
     native: nativeSim,
     nativeRuns: natives.map((x) => ({ meanMs: x.meanMs, medianMs: x.medianMs })),
     meanRatio: browserSim.meanMs / nativeSim.meanMs,
     medianRatio: browserSim.medianMs / nativeSim.medianMs,
+    browserSteadyMeanMs: browserSteady,
+    nativeSteadyMeanMs: nativeSteady,
+    steadyRatio: browserSteady / nativeSteady,
     clockStepMs: clockStep,
     renderersPinned: pin.pinned(),
   };
@@ -262,6 +282,8 @@ for (const b of builds) {
   console.log(`  browser mean ${range(sim.map((x) => x.browser.meanMs), 3)} ms, median ${range(sim.map((x) => x.browser.medianMs), 3)} ms; ` +
     `native headless (median of a round's runs) mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
   console.log(`  browser / native, median of ${sim.length} rounds: by the mean ${ratios('meanRatio')}, by the median ${ratios('medianRatio')}`);
+  console.log(`  after the first ${WARMUP} frames: browser mean ${range(sim.map((x) => x.browserSteadyMeanMs), 3)} ms, ` +
+    `native ${range(sim.map((x) => x.nativeSteadyMeanMs), 3)} ms: ${ratios('steadyRatio')}`);
   if (f.frame.length) {
     console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
       `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms` +
@@ -272,7 +294,9 @@ for (const b of builds.slice(1)) {
   const a = figures.builds.build.simulation;
   const c = figures.builds[b.name].simulation;
   const pairs = a.map((x, i) => x.browser.meanMs / c[i].browser.meanMs);
-  console.log(`browser step, build / ${b.name} (same round): ${range(pairs, 2)}x`);
+  const steadyPairs = a.map((x, i) => x.browserSteadyMeanMs / c[i].browserSteadyMeanMs);
+  console.log(`browser step, build / ${b.name} (same round): whole stretch ${median(pairs).toFixed(2)}x (${range(pairs, 2)}), ` +
+    `after the first ${WARMUP} frames ${median(steadyPairs).toFixed(2)}x (${range(steadyPairs, 2)})`);
 }
 if (windowed) {
   console.log(`native windowed 390x844 (offscreen): frameTime mean ${windowed.frameTime.meanMs.toFixed(3)} ms; ` +
