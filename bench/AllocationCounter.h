@@ -1,7 +1,10 @@
 #pragma once
-// Counts every heap allocation of a benchmark program by replacing the global operator new and
-// delete with counting versions over malloc/free. The definitions are not inline: include this
-// header in the one source file of a benchmark program, never in a shared one.
+// Counts every heap allocation of a benchmark program: the C library's allocation calls
+// (malloc, calloc, realloc and the aligned forms) are replaced with counting versions over the
+// C library's own, so what Bullet's aligned arrays, the C libraries and the standard library take
+// is counted alike; the global operator new and delete go through them. The definitions are not
+// inline: include this header in the one source file of a benchmark program, never in a shared
+// one. Under AddressSanitizer, which owns the C allocation calls, only operator new is counted.
 //
 // Allocations made while an object is being made or destroyed (Platform::ObjectLifecycle's depth
 // is above zero) are also counted apart, so a figure can leave them out.
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <new>
+#include <unistd.h>
 
 // The replaced deletes free what the replaced news got from malloc.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -39,7 +44,7 @@ inline long long LifecycleCount() {
 
 namespace Trace {
 constexpr int kDepth = 24;
-constexpr int kSkip = 2; // Record and operator new
+constexpr int kSkip = 2; // Record and Note
 constexpr std::size_t kSlots = 4096;
 struct Stack {
     std::uint64_t hash = 0;
@@ -206,12 +211,80 @@ inline void PrintTrace(const char* title, long long frames) {
 }
 } // namespace BenchAllocations
 
-void* operator new(std::size_t n) {
-    BenchAllocations::count.fetch_add(1, std::memory_order_relaxed);
+#if defined(__SANITIZE_ADDRESS__)
+#define TT_COUNT_OPERATOR_NEW_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TT_COUNT_OPERATOR_NEW_ONLY 1
+#endif
+#endif
+
+namespace BenchAllocations {
+// One allocation request, from whatever allocates.
+inline void Note() {
+    count.fetch_add(1, std::memory_order_relaxed);
     if (Platform::ObjectLifecycle::depth > 0)
-        BenchAllocations::lifecycleCount.fetch_add(1, std::memory_order_relaxed);
-    else if (BenchAllocations::Trace::armed)
-        BenchAllocations::Trace::Record();
+        lifecycleCount.fetch_add(1, std::memory_order_relaxed);
+    else if (Trace::armed)
+        Trace::Record();
+}
+} // namespace BenchAllocations
+
+#if !defined(TT_COUNT_OPERATOR_NEW_ONLY)
+// The C library's own allocator, which the counting versions below hand every request on to.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+extern "C" void* malloc(std::size_t n) {
+    BenchAllocations::Note();
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    BenchAllocations::Note();
+    return __libc_calloc(n, size);
+}
+// Growing or shrinking a block in place is still a request to the heap: counted.
+extern "C" void* realloc(void* p, std::size_t n) {
+    BenchAllocations::Note();
+    return __libc_realloc(p, n);
+}
+extern "C" void* memalign(std::size_t alignment, std::size_t n) {
+    BenchAllocations::Note();
+    return __libc_memalign(alignment, n);
+}
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    BenchAllocations::Note();
+    return __libc_memalign(alignment, n);
+}
+extern "C" int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    BenchAllocations::Note();
+    void* p = __libc_memalign(alignment, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+extern "C" void* valloc(std::size_t n) {
+    BenchAllocations::Note();
+    return __libc_memalign(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), n);
+}
+extern "C" void free(void* p) {
+    __libc_free(p);
+}
+#endif
+
+// The replaced deletes free what the replaced news got from malloc.
+void* operator new(std::size_t n) {
+#if defined(TT_COUNT_OPERATOR_NEW_ONLY)
+    BenchAllocations::Note();
+#endif
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();

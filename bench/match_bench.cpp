@@ -211,11 +211,11 @@ void SteadyFrames(benchmark::State& state, const char* title, Run& run, int warm
     run.physics->seconds = 0;
     const Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current();
     const double bulletBefore = world ? world->BulletStepSeconds() : 0.0;
+    BenchAllocations::StartTrace(); // before the counts: it may load the unwinder
     const long long allocationsBefore = BenchAllocations::Count();
     const long long lifecycleBefore = BenchAllocations::LifecycleCount();
     long long frames = 0, quietFrames = 0, quietAllocations = 0;
     double total = 0;
-    BenchAllocations::StartTrace();
     TT_COUNT_START();
     for (auto _ : state) {
         const std::uint64_t created = Platform::ObjectLifecycle::created;

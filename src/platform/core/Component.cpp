@@ -8,10 +8,6 @@ namespace Platform {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;

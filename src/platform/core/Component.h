@@ -34,7 +34,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    Transform& transform() const; // defined in GameObject.h
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -129,6 +129,11 @@ private:
     std::uint64_t sceneOrder_ = 0;
 };
 
+// Inline here, where GameObject is complete: it is called millions of times a match.
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+
 template <class T> T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
 }

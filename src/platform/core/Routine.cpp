@@ -27,7 +27,7 @@ constexpr bool kPoolFrames = true;
 #endif
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kPooledFrameMax = 4096;
-constexpr std::size_t kFirstBlock = 8;
+constexpr std::size_t kFirstBlock = 32;
 struct FreeFrame {
     FreeFrame* next;
 };

@@ -55,12 +55,18 @@ void Transform::RemoveWatcher(TransformWatcher& w) {
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    const Vec3 local = parent_ ? parent_->InverseTransformPoint(world) : world;
+    if (SameBits(local, localPosition_))
+        return;
+    localPosition_ = local;
     Invalidate();
 }
 
 void Transform::SetRotation(Quat world) {
-    localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world.Normalized();
+    const Quat local = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world.Normalized();
+    if (SameBits(local, localRotation_))
+        return;
+    localRotation_ = local;
     Invalidate();
 }
 

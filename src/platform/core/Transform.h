@@ -9,6 +9,7 @@
 #include "platform/core/Vec3.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -46,15 +47,25 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
+    // A value set to the very bits it had changes nothing: the world values stay fresh and the
+    // watchers are not told (characters are turned and placed every frame, mostly to where
+    // they already were).
     void SetLocalPosition(Vec3 p) {
+        if (SameBits(p, localPosition_))
+            return;
         localPosition_ = p;
         Invalidate();
     }
     void SetLocalRotation(Quat q) {
-        localRotation_ = q.Normalized();
+        const Quat n = q.Normalized();
+        if (SameBits(n, localRotation_))
+            return;
+        localRotation_ = n;
         Invalidate();
     }
     void SetLocalScale(Vec3 s) {
+        if (SameBits(s, localScale_))
+            return;
         localScale_ = s;
         Invalidate();
     }
@@ -157,6 +168,10 @@ private:
             InvalidateSubtree();
     }
     void InvalidateSubtree();
+    // Bit for bit: -0 differs from 0, and a NaN equals the same NaN.
+    static bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool SameBits(Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quat) == 4 * sizeof(float), "no padding bits");
     void DetachFromParent();
     std::vector<Transform*>& SiblingList();
 

@@ -54,14 +54,43 @@ inline bool Finite(const btVector3& v) {
 inline bool Finite(Quat q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+// Whether x does not turn at all (its basis is exactly the identity): a plain shift.
+inline bool IsShift(const btTransform& x) {
+    const btMatrix3x3& r = x.getBasis();
+    return r[0].x() == 1 && r[0].y() == 0 && r[0].z() == 0 && r[1].x() == 0 && r[1].y() == 1 &&
+           r[1].z() == 0 && r[2].x() == 0 && r[2].y() == 0 && r[2].z() == 1;
+}
 // a * b, without the matrix product when b does not turn (a body's offset and a trigger's place
 // on its body are mostly plain shifts): the same values as the full product.
 inline btTransform Times(const btTransform& a, const btTransform& b) {
-    const btMatrix3x3& r = b.getBasis();
-    if (r[0].x() == 1 && r[0].y() == 0 && r[0].z() == 0 && r[1].x() == 0 && r[1].y() == 1 && r[1].z() == 0 &&
-        r[2].x() == 0 && r[2].y() == 0 && r[2].z() == 1)
+    if (IsShift(b))
         return btTransform(a.getBasis(), a(b.getOrigin()));
     return a * b;
+}
+// A transform that poses are composed with over and over (a body's offset, a collider's place on
+// its body), kept with whether it is a plain shift: told once when it is set, instead of looking
+// at its nine basis values at every composition (millions of times a match).
+class Placing {
+public:
+    Placing() = default;
+    Placing(const btTransform& x) : x_(x), shift_(IsShift(x)) {} // NOLINT: a transform converts
+    Placing& operator=(const btTransform& x) {
+        x_ = x;
+        shift_ = IsShift(x);
+        return *this;
+    }
+    const btTransform& transform() const { return x_; }
+    bool shift() const { return shift_; }
+
+private:
+    btTransform x_ = btTransform::getIdentity();
+    bool shift_ = true;
+};
+// a * b for a kept placing: the same values as Times on its transform.
+inline btTransform Times(const btTransform& a, const Placing& b) {
+    if (b.shift())
+        return btTransform(a.getBasis(), a(b.transform().getOrigin()));
+    return a * b.transform();
 }
 inline bool SameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();

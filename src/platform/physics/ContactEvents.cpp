@@ -152,8 +152,9 @@ void PhysicsWorld::Impl::MakeEvents() {
         FollowPairs();
         return;
     }
-    // Some pairs began or ended: the list is made again, in the order of the touches.
-    current.clear();
+    // Some pairs began or ended: the list is made again, in the order of the touches. Its
+    // elements are kept from step to step (every field is written below), so only a list that
+    // grows makes new ones.
     current.resize(touches.size());
     for (std::size_t i = 0; i < touches.size(); ++i) {
         const Touch& t = touches[i];
@@ -218,7 +219,7 @@ void PhysicsWorld::Impl::MakeEvents() {
         p.sa = p.sb = nullptr;
     // The pairs seen now become the previous ones before any game code runs, so that code
     // may enable, disable, create or destroy colliders freely. The events point into both
-    // lists; the one that now holds the pairs of the step before is emptied after the calls.
+    // lists.
     previous.swap(current);
 }
 
@@ -258,8 +259,7 @@ void PhysicsWorld::Impl::DeliverCollision(Collider& self, GameObject* selfOwner,
 
 void PhysicsWorld::Impl::Dispatch() {
     // The events point into the pairs of this step (`previous` from now on), those of the step
-    // before (`current`) and `ended`; nothing in the calls changes these lists, and the last two
-    // are emptied after the calls.
+    // before (`current`) and `ended`; nothing in the calls changes these lists.
     for (const Event& e : events) {
         const Pair& p = *e.pair;
         Collider* a = p.a.Get();
@@ -277,7 +277,8 @@ void PhysicsWorld::Impl::Dispatch() {
         }
     }
     events.clear();
-    current.clear();
+    // The list of the step before keeps its elements for the next change of pairs, which writes
+    // every field again. Its references are weak: what they still name stays free to go.
     ended.clear();
 }
 

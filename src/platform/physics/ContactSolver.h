@@ -17,6 +17,18 @@ namespace Platform::PhysicsDetail {
 
 class ContactSolver final : public btSequentialImpulseConstraintSolver {
 public:
+    // Room for as many manifolds as Bullet's default collision configuration pools (4096), and
+    // for the solver's own lists of a crowded match (the main scene's busiest step hands the
+    // solver about 80 bodies and 64 contacts), so no list grows during play.
+    ContactSolver() {
+        kept_.reserve(4096);
+        m_tmpSolverBodyPool.reserve(1024);
+        m_tmpSolverContactConstraintPool.reserve(1024);
+        m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+        m_orderTmpConstraintPool.reserve(1024);
+        m_orderFrictionConstraintPool.reserve(1024);
+    }
+
     // Called by Bullet once per group of islands each step.
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,

@@ -8,6 +8,7 @@ namespace Platform {
 
 void PhysicsWorld::CollectDebugLines(std::vector<DebugLine>& out) const {
     impl_->Flush(false);
+    impl_->PlacePendingTriggers();
     const Rgba8 staticColour{150, 150, 150, 255}, bodyColour{80, 220, 80, 255},
         triggerColour{240, 200, 40, 255};
     auto line = [&](const btTransform& x, btVector3 a, btVector3 b, Rgba8 colour) {

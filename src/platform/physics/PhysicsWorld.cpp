@@ -13,6 +13,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,8 @@ PhysicsWorld::Impl::Impl() {
     ended.reserve(256);
     events.reserve(256);
     queryStack.reserve(128);
+    // The island search's list of every object in the world, sized ahead for a crowded scene.
+    world.getSimulationIslandManager()->getUnionFind().allocate(4096);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -139,10 +139,10 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     } else if (b.solids.size() > 1) {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
         for (ColliderSlot* s : b.solids)
-            b.compound->addChildShape(s->local, s->shape.get());
+            b.compound->addChildShape(s->local.transform(), s->shape.get());
         shape = b.compound.get();
     }
-    b.offsetInverse = b.offset.inverse();
+    b.offsetInverse = b.offset.transform().inverse();
     b.body->setCollisionShape(shape);
     RefreshTag(b);
     b.body->setWorldTransform(Times(objectPose, b.offset));

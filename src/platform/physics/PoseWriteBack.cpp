@@ -1,5 +1,6 @@
 // The fourth part of a step, right after Bullet's world step: dynamic bodies (and kinematic
-// ones that were moved) write their pose to their Transforms, and their triggers follow them.
+// ones that were moved) write their pose to their Transforms, and their triggers follow them
+// when they are next needed.
 // A body whose step went wrong (NaN) goes back to its last good pose, at rest. Each body also
 // keeps the poses at the start and the end of the step, for drawing between steps.
 #include "platform/core/Time.h"
@@ -25,13 +26,9 @@ void PhysicsWorld::Impl::WriteBack() {
         Rigidbody::StepPoses& poses = b.rb->stepPoses_;
         poses.startPosition = b.lastPosition;
         poses.startRotation = b.lastRotation;
-        // The pose of the body's object after the step, worked out once for the Transform and
-        // the body's triggers.
-        btTransform pose;
-        bool posed = false;
+        // The pose of the body's object after the step.
         if ((!b.kinematic || b.movedThisStep) && !SameTransform(body.getWorldTransform(), b.lastBody)) {
-            pose = BodyObjectPose(b);
-            posed = true;
+            const btTransform pose = BodyObjectPose(b);
             t.SetPosition(V(pose.getOrigin()));
             if (!b.freezeRotation || b.turnedThisStep)
                 t.SetRotation(Q(pose.getRotation()));
@@ -45,8 +42,12 @@ void PhysicsWorld::Impl::WriteBack() {
         b.lastBody = body.getWorldTransform();
         b.boundsStale =
             !b.kinematic && (!body.getLinearVelocity().fuzzyZero() || !body.getAngularVelocity().fuzzyZero());
-        if (!b.triggers.empty())
-            PlaceTriggers(b, posed ? pose : BodyObjectPose(b));
+        // Its triggers follow when something asks for them between steps (PlacePendingTriggers):
+        // the next step places them before it in any case.
+        if (!b.triggers.empty()) {
+            b.triggersPending = true;
+            triggersPending = true;
+        }
     }
 }
 

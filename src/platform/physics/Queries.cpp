@@ -11,6 +11,7 @@ namespace Platform {
 
 void PhysicsWorld::Impl::PrepareQuery() {
     Flush(false);
+    PlacePendingTriggers();
     // Bounds were taken before the step's integration. Bodies moved by requests only were
     // already where they end up (pushes stay within the broadphase's slack); those with a
     // velocity moved on, so theirs are taken again before the first query after a step.

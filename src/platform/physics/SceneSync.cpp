@@ -125,7 +125,7 @@ void PhysicsWorld::Impl::FollowOnBody(ColliderSlot& s) {
         s.seenLocalRotation = lr;
     }
     const btTransform local = ShapeLocalPose(s, *s.body);
-    if (!SameTransform(local, s.local)) {
+    if (!SameTransform(local, s.local.transform())) {
         s.local = local;
         if (!s.object)
             UnshapeBody(*s.body);

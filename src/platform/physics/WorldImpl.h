@@ -59,6 +59,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     bool attachmentsDirty = false;
     bool placementsPending = false;
     bool aabbsStale = false;
+    bool triggersPending = false; // some body's triggersPending is set
 
     struct Pair {
         std::uint64_t key = 0;
@@ -156,6 +157,18 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     static void PlaceTriggers(BodySlot& b, const btTransform& objectPose) {
         for (ColliderSlot* s : b.triggers)
             s->object->setWorldTransform(Times(objectPose, s->local));
+        b.triggersPending = false;
+    }
+    // Puts the triggers of the bodies that moved in the last step where the bodies ended it
+    // (for queries and the debug lines between steps; a step places every body's triggers
+    // before it anyway, at the pose the body takes then).
+    void PlacePendingTriggers() {
+        if (!triggersPending)
+            return;
+        for (auto& b : bodies)
+            if (b->triggersPending)
+                PlaceTriggers(*b, BodyObjectPose(*b));
+        triggersPending = false;
     }
 
     // ---- records (Records.cpp) ----------------------------------------------------------------

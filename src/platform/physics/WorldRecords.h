@@ -112,8 +112,8 @@ struct ColliderSlot final : TransformWatcher {
     std::unique_ptr<btCollisionObject> object; // own object (static, or a trigger)
     ObjectTag tag;
     BodySlot* body = nullptr;
-    btTransform local = btTransform::getIdentity(); // shape pose in its body's object frame
-    std::vector<const Transform*> chain;            // the hierarchy this slot was placed under
+    Placing local;                       // shape pose in its body's object frame
+    std::vector<const Transform*> chain; // the hierarchy this slot was placed under
     // For a collider on a direct child of its body's object: the child's local values that
     // `local` was computed from.
     Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};
@@ -140,8 +140,8 @@ struct BodySlot final : TransformWatcher {
     ObjectTag tag;
     bool inWorld = false;
     bool shapeDirty = true;
-    btTransform offset = btTransform::getIdentity(); // body frame in the object's frame
-    btTransform offsetInverse = btTransform::getIdentity();
+    Placing offset; // body frame in the object's frame
+    Placing offsetInverse;
     btTransform lastBody = btTransform::getIdentity();
     Vec3 lastPosition{};
     Quat lastRotation{};
@@ -149,6 +149,9 @@ struct BodySlot final : TransformWatcher {
     bool poseStale = true;
     bool hasMove = false, hasTurn = false, movedThisStep = false, turnedThisStep = false;
     bool boundsStale = false; // the step's integration moved it after its bounds were taken
+    // Its triggers are not yet where the body ended the last step: they are put there before a
+    // query or the debug lines need them, or (as every step) before the next step.
+    bool triggersPending = false;
     Vec3 moveTarget{};
     Quat turnTarget{};
     // Applied values of the component's fields.

@@ -1,15 +1,31 @@
 #include "platform/render/Draw2DRenderer.h"
 
+#include "platform/core/SettingsStore.h"
+
 #include "platform/render/GlProgram.h"
 
 #include "platform/render/Gl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace Platform {
 
 namespace {
+// Processors this program may run on (its affinity where the system tells it).
+int ProcessorsAvailable() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 const char* kVertex2D = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -207,7 +223,11 @@ void Draw2DRenderer::PrepareFont() {
     const std::string_view order =
         " etaoinsrhldcumwfgypbvkjxqzETAOINSRHLDCUMWFGYPBVKJXQZ0123456789.,!?:;'\"-+%/()&#*@$=<>[]\\^_`{|}~";
     std::u32string ascii(order.begin(), order.end());
-    font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii));
+    // Kept between starts beside the settings, as the player's other local files: a start after
+    // the first reads them instead of rasterising them.
+    if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
+        font_.UseCacheFile(settings.parent_path() / kGlyphCacheFileName);
+    font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii), ProcessorsAvailable() > 1);
 }
 
 Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {
@@ -245,6 +265,9 @@ void Draw2DRenderer::Clear() {
 }
 
 int Draw2DRenderer::Flush() {
+    // The first frame is drawn: a helper left waiting may start (nothing if it already runs).
+    if (++flushes_ == 2)
+        font_.StartPreparing();
     if (vertices_.empty()) {
         Clear();
         return 0;

@@ -47,8 +47,11 @@ public:
     // Loads the font on first use (later calls only answer); false when no font file loads.
     bool EnsureFont();
     // Loads the font now and rasterises the Latin letters, digits and signs ahead in the
-    // background, so that the first frame's text does not wait for them (see Font).
+    // background, so that the first frame's text does not wait for them (see Font); with a
+    // settings file, they are kept in kGlyphCacheFileName beside it for the next start. With
+    // one processor to run on, the helper waits until the first frame is drawn.
     void PrepareFont();
+    static constexpr const char* kGlyphCacheFileName = "glyphs.cache";
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // Draws everything collected (needs a current GL context) and clears the lists.
@@ -64,6 +67,7 @@ private:
     Vec2 screen_{1280, 720};
     Font font_;
     bool fontTried_ = false;
+    int flushes_ = 0; // on one processor the font's helper starts with the second frame
     std::vector<Vertex> vertices_;
     std::vector<Segment> segments_;
     std::vector<Rect2D> clipStack_;

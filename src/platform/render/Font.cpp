@@ -1,6 +1,8 @@
 #include "platform/render/Font.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
+#include "platform/render/GlyphCache.h"
 #include "platform/render/TextShaping.h"
 
 #include <algorithm>
@@ -14,9 +16,10 @@ namespace Platform {
 
 // Glyphs rasterised ahead on a thread of their own. Each is claimed once, by the helper (which
 // then fills its bitmap) or by the font's own thread (which rasterises it itself, the helper then
-// passing over it), so no glyph is rasterised twice.
+// passing over it), so no glyph is rasterised twice. The font's thread hands what it rasterised
+// of the set back (FontReady), so that the cache file can hold the whole set.
 struct Font::Prepared {
-    enum State : int { Waiting, Helper, Ready, Font };
+    enum State : int { Waiting, Helper, Ready, Font, FontReady };
     std::u32string codePoints;
     std::vector<GlyphBitmap> bitmaps;
     std::unique_ptr<std::atomic<int>[]> states;
@@ -24,6 +27,8 @@ struct Font::Prepared {
     std::atomic<bool> finished{false}; // the helper has passed over every glyph
     std::atomic<bool> stop{false};
     std::unique_ptr<GlyphSource> source;
+    std::filesystem::path file; // the cache file to write when done, and the key it is written for
+    std::string key;
 #ifndef __EMSCRIPTEN__
     std::thread thread;
 #endif
@@ -51,13 +56,35 @@ void Font::StopPreparing() {
     prepared_.reset();
 }
 
-void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints) {
+void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
+                               bool startNow) {
 #ifdef __EMSCRIPTEN__
     (void)helper;
     (void)codePoints;
+    (void)startNow;
 #else
     StopPreparing();
     if (!loaded_ || !helper || codePoints.empty())
+        return;
+    // Glyphs kept from an earlier start need no rasterising.
+    std::string key;
+    if (!cacheFile_.empty()) {
+        key = GlyphCache::KeyOf(path_, source_->Rasteriser(), kBasePixelSize, kPadding);
+        std::vector<GlyphCache::Entry> entries;
+        std::string why;
+        if (key.empty()) {
+            Log::Debug("glyph cache: font file %s unreadable, none kept", path_.c_str());
+        } else if (GlyphCache::Read(cacheFile_, key, entries, why)) {
+            for (GlyphCache::Entry& e : entries)
+                if (codePoints.find(e.codePoint) != std::u32string::npos)
+                    cached_.emplace(e.codePoint, std::move(e.bitmap));
+        } else if (why != "missing") {
+            Log::Info("glyph cache %s not used (%s); it is made again", cacheFile_.string().c_str(),
+                      why.c_str());
+        }
+    }
+    std::erase_if(codePoints, [this](char32_t cp) { return cached_.count(cp) != 0; });
+    if (codePoints.empty())
         return;
     helper->SetFallbackFiles(FallbackPaths());
     if (!helper->Open({path_}))
@@ -68,7 +95,19 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
     p.bitmaps.resize(p.codePoints.size());
     p.states = std::make_unique<std::atomic<int>[]>(p.codePoints.size());
     p.source = std::move(helper);
-    p.thread = std::thread([&p] {
+    p.file = cacheFile_;
+    p.key = std::move(key);
+    if (startNow)
+        StartPreparing();
+#endif
+}
+
+void Font::StartPreparing() {
+#ifndef __EMSCRIPTEN__
+    if (!prepared_ || prepared_->thread.joinable())
+        return;
+    Prepared& p = *prepared_;
+    p.thread = std::thread([&p, &cached = cached_] {
         for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
             int expected = Prepared::Waiting;
             if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
@@ -76,6 +115,21 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
             p.source->Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
             p.states[i].store(Prepared::Ready, std::memory_order_release);
             p.done.fetch_add(1, std::memory_order_relaxed);
+        }
+        // The set into the cache file: what came from it, what the helper made and what the font's
+        // thread has handed back. Stopped early (the program ends), it keeps what is made so far;
+        // the next start makes the rest and writes the file again.
+        if (!p.key.empty()) {
+            std::vector<GlyphCache::Entry> entries;
+            entries.reserve(cached.size() + p.codePoints.size());
+            for (const auto& [cp, bitmap] : cached)
+                entries.push_back({cp, bitmap});
+            for (std::size_t i = 0; i < p.codePoints.size(); ++i) {
+                const int state = p.states[i].load(std::memory_order_acquire);
+                if (state == Prepared::Ready || state == Prepared::FontReady)
+                    entries.push_back({p.codePoints[i], p.bitmaps[i]});
+            }
+            GlyphCache::Write(p.file, p.key, entries);
         }
         p.finished.store(true, std::memory_order_release);
     });
@@ -90,7 +144,8 @@ std::size_t Font::PreparedCount() const {
     return prepared_ ? prepared_->done.load(std::memory_order_relaxed) : 0;
 }
 
-const GlyphBitmap* Font::PreparedBitmap(char32_t cp) {
+const GlyphBitmap* Font::PreparedBitmap(char32_t cp, std::size_t& claimed) {
+    claimed = std::u32string::npos;
     if (!prepared_)
         return nullptr;
     Prepared& p = *prepared_;
@@ -98,8 +153,10 @@ const GlyphBitmap* Font::PreparedBitmap(char32_t cp) {
     if (i == std::u32string::npos)
         return nullptr;
     int state = Prepared::Waiting;
-    if (p.states[i].compare_exchange_strong(state, Prepared::Font, std::memory_order_acq_rel))
+    if (p.states[i].compare_exchange_strong(state, Prepared::Font, std::memory_order_acq_rel)) {
+        claimed = i;
         return nullptr; // not reached yet: rasterised here, now
+    }
 #ifndef __EMSCRIPTEN__
     // The helper is on this very glyph: it is nearly done.
     while (state == Prepared::Helper) {
@@ -108,6 +165,12 @@ const GlyphBitmap* Font::PreparedBitmap(char32_t cp) {
     }
 #endif
     return state == Prepared::Ready ? &p.bitmaps[i] : nullptr;
+}
+
+void Font::ShareClaimed(std::size_t claimed, const GlyphBitmap& bitmap) {
+    Prepared& p = *prepared_;
+    p.bitmaps[claimed] = bitmap;
+    p.states[claimed].store(Prepared::FontReady, std::memory_order_release);
 }
 
 std::vector<std::string> Font::DefaultPaths() {
@@ -140,6 +203,7 @@ bool Font::LoadFirst(const std::vector<std::string>& paths) {
     ascent_ = source_->Ascent(kBasePixelSize);
     descent_ = source_->Descent(kBasePixelSize);
     glyphs_.clear();
+    cached_.clear();
     std::fill(atlas_.begin(), atlas_.end(), 0);
     shelfX_ = shelfY_ = 1;
     shelfH_ = 0;
@@ -179,9 +243,17 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
         return it->second;
     Glyph g;
     if (loaded_) {
-        const GlyphBitmap* ready = PreparedBitmap(cp);
-        if (!ready)
+        const GlyphBitmap* ready = nullptr;
+        std::size_t claimed = std::u32string::npos;
+        if (const auto c = cached_.find(cp); c != cached_.end())
+            ready = &c->second;
+        else
+            ready = PreparedBitmap(cp, claimed);
+        if (!ready) {
             source_->Render(cp, kBasePixelSize, scratch_);
+            if (claimed != std::u32string::npos)
+                ShareClaimed(claimed, scratch_);
+        }
         const GlyphBitmap& b = ready ? *ready : scratch_;
         g.advance = b.advance;
         int ax = 0, ay = 0;

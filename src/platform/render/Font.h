@@ -8,6 +8,7 @@
 #include "platform/render/GlyphSource.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +45,20 @@ public:
     // starting: a glyph first used after its turn is taken from there, one used before is
     // rasterised at once as always, so text never waits and looks the same either way. Call after
     // loading; does nothing in the browser build (one thread) or without a loaded face.
-    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints);
+    // With a cache file set (UseCacheFile), glyphs of `codePoints` kept there from an earlier
+    // start are taken from it and only the others are rasterised ahead; once the helper has made
+    // them all, the file is written again with the whole set. With `startNow` false the helper
+    // waits for StartPreparing (on one processor it would only slow what is drawn first); glyphs
+    // of the set used before then are rasterised at once as always and go into the file too.
+    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
+                             bool startNow = true);
+    // Starts the helper that PrepareInBackground set up without starting; nothing otherwise.
+    void StartPreparing();
+    // Where glyphs rasterised ahead are kept between starts (GlyphCache); none by default. Set
+    // before PrepareInBackground.
+    void UseCacheFile(std::filesystem::path file) { cacheFile_ = std::move(file); }
+    // Glyphs taken from the cache file (for tests and figures).
+    std::size_t CachedCount() const { return cached_.size(); }
     // Glyphs the helper has rasterised so far, and whether it has passed over all it was given
     // (for tests and figures).
     std::size_t PreparedCount() const;
@@ -81,13 +95,19 @@ private:
     bool Place(int w, int h, int& x, int& y);
     // The ahead-of-time bitmap of `cp` when the helper has made it (waiting if it is on it); null
     // when `cp` is not in the set or the helper has not reached it (it then passes over it).
-    const GlyphBitmap* PreparedBitmap(char32_t cp);
+    // `claimed` is set to the glyph's place in the set when this thread claimed it (the bitmap it
+    // then rasterises is handed to the helper for the cache file, ShareClaimed).
+    const GlyphBitmap* PreparedBitmap(char32_t cp, std::size_t& claimed);
+    void ShareClaimed(std::size_t claimed, const GlyphBitmap& bitmap);
     void StopPreparing();
 
     struct Prepared;
     std::unique_ptr<Prepared> prepared_;
 
     std::unique_ptr<GlyphSource> source_;
+    std::filesystem::path cacheFile_;
+    // Bitmaps read from the cache file; not changed while the helper runs (it writes them back).
+    std::unordered_map<char32_t, GlyphBitmap> cached_;
     GlyphBitmap scratch_;
     std::vector<char32_t> codePoints_; // the line being measured or laid out, in drawing order
     std::vector<std::uint8_t> atlas_;

@@ -233,6 +233,14 @@ std::vector<std::string> FreeTypeGlyphSource::FacesInUse() const {
     return names;
 }
 
+std::string FreeTypeGlyphSource::Rasteriser() const {
+    FT_Int major = 0, minor = 0, patch = 0;
+    if (impl_->library)
+        FT_Library_Version(impl_->library, &major, &minor, &patch);
+    return "freetype-sdf " + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(patch);
+}
+
 } // namespace Platform
 
 #else

@@ -37,6 +37,8 @@ public:
     virtual void Render(char32_t cp, float pixelSize, GlyphBitmap& out) = 0;
     // Names of the faces in use, main first (for messages).
     virtual std::vector<std::string> FacesInUse() const = 0;
+    // The rasteriser and its version, as bitmaps made earlier are told apart by (GlyphCache).
+    virtual std::string Rasteriser() const = 0;
 
     // The backend this program was built with.
     static std::unique_ptr<GlyphSource> Create();

@@ -138,4 +138,9 @@ std::vector<std::string> StbGlyphSource::FacesInUse() const {
     return names;
 }
 
+std::string StbGlyphSource::Rasteriser() const {
+    // The library is built into the program: its output changes only with the program.
+    return "stb_truetype-sdf";
+}
+
 } // namespace Platform

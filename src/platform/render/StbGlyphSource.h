@@ -16,6 +16,7 @@ public:
     float Descent(float pixelSize) const override;
     void Render(char32_t cp, float pixelSize, GlyphBitmap& out) override;
     std::vector<std::string> FacesInUse() const override;
+    std::string Rasteriser() const override;
 
 private:
     struct Face;

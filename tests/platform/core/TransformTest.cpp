@@ -124,3 +124,82 @@ TEST(CoreTransform, WorldVersionChangesExactlyWhenWorldValuesAreWorkedOutAgain) 
         last = now;
     }
 }
+
+namespace {
+struct CountingWatcher final : TransformWatcher {
+    int told = 0;
+    void OnTransformStale(Transform&) override { ++told; }
+};
+} // namespace
+
+// Characters are turned and placed every frame, mostly to where they already were: a setter given
+// the bits a value already has changes nothing (world values stay fresh, no watcher is told, the
+// children keep theirs), while any other bits, even 0 against -0, count as a change.
+TEST(CoreTransform, SettingTheSameBitsIsNoChangeAndAnyOtherBitsAre) {
+    Engine engine;
+    GameObject* parent = engine.scene().CreateObject("parent");
+    GameObject* o = engine.scene().CreateObject("o", &parent->transform());
+    GameObject* child = engine.scene().CreateObject("child", &o->transform());
+    parent->transform().SetPosition({1, 2, 3});
+    parent->transform().SetRotation(Quat::Euler(10, 70, 0));
+    Transform& t = o->transform();
+    t.SetLocalPosition({0.3f, 0, -1.7f});
+    t.SetLocalRotation(Quat::Euler(0, 33, 0));
+    t.SetLocalScale({1, 2, 1});
+    CountingWatcher watcher, childWatcher;
+    t.AddWatcher(watcher);
+    child->transform().AddWatcher(childWatcher);
+    struct Case {
+        const char* what;
+        std::function<void()> same, other;
+        bool exact; // the setter keeps the bits it is given (the local ones)
+    };
+    const Case cases[] = {
+        {"local position", [&] { t.SetLocalPosition(t.localPosition()); },
+         [&] {
+             t.SetLocalPosition({0.3f, -0.0f, -1.7f});
+         },
+         true},
+        {"local rotation", [&] { t.SetLocalRotation(t.localRotation()); },
+         [&] { t.SetLocalRotation(Quat::Euler(0, 34, 0)); }, true},
+        {"local scale", [&] { t.SetLocalScale(t.localScale()); },
+         [&] {
+             t.SetLocalScale({1, 2, 1.5f});
+         },
+         true},
+        {"world position", [&] { t.SetPosition(t.position()); },
+         [&] {
+             t.SetPosition(t.position() + Vec3{0, 1, 0});
+         },
+         false},
+        {"world rotation", [&] { t.SetRotation(t.rotation()); },
+         [&] { t.SetRotation(Quat::Euler(0, 90, 0) * t.rotation()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Fresh world values everywhere, so that a change would be told.
+        (void)child->transform().worldVersion();
+        const std::uint64_t version = t.worldVersion(), childVersion = child->transform().worldVersion();
+        const int told = watcher.told, childTold = childWatcher.told;
+        c.same();
+        // The world setters may round the value they are given to other local bits; then it is a
+        // change like any other, and these checks do not apply.
+        const bool unchanged = t.worldVersion() == version;
+        if (c.exact) {
+            EXPECT_TRUE(unchanged);
+        }
+        if (unchanged) {
+            EXPECT_EQ(watcher.told, told);
+            EXPECT_EQ(childWatcher.told, childTold);
+            EXPECT_EQ(child->transform().worldVersion(), childVersion);
+        }
+        (void)child->transform().worldVersion();
+        const int before = watcher.told, childBefore = childWatcher.told;
+        c.other();
+        EXPECT_EQ(watcher.told, before + 1);
+        EXPECT_EQ(childWatcher.told, childBefore + 1);
+        EXPECT_NE(t.worldVersion(), version);
+    }
+    t.RemoveWatcher(watcher);
+    child->transform().RemoveWatcher(childWatcher);
+}

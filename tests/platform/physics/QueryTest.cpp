@@ -241,3 +241,63 @@ TEST_F(PhysicsQueries, AColliderMovedUnderABodyBecomesPartOfIt) {
         Physics::OverlapSphere(pickup->transform().position(), 0.1f, found, 2, Layers::GetMask({"Ammo"})), 1);
     EXPECT_GT(carrier->transform().position().z, 1.4f);
 }
+
+// A body's triggers are found where the body ended each step, whether it walks by move requests
+// or flies by its velocity, stands still for a while or starts again, and also by a query made
+// from a trigger call inside the step.
+TEST_F(PhysicsQueries, TriggersOfMovingBodiesAreFoundWhereTheirBodyEndedTheStep) {
+    GameObject* walker = Character("Walker", {0, 0, 0}); // trigger: radius 0.6 at 0.9 up
+    GameObject* flyer = Object("Flyer", {0, 0, 10});
+    Body(flyer)->SetFreezeRotation(true);
+    Box(flyer, {1, 1, 1});
+    GameObject* flyerTrigger = Object("FlyerTrigger", {0, 0, 10}, "RagdollTrigger", &flyer->transform());
+    Sphere(flyerTrigger, 0.5f, true)->SetCenter({0, 0, 1});
+    GameObject* area = Object("Area", {1.2f, 0.9f, 0}, "Building");
+    Sphere(area, 0.3f, true);
+    const std::uint32_t triggers = Layers::GetMask({"RagdollTrigger"});
+    // Where the trigger volumes are now, as the game sees them (their Transforms).
+    auto walkerAt = [&] { return walker->transform().GetChild(0)->TransformPoint({0, 0.9f, 0}); };
+    auto flyerAt = [&] { return flyerTrigger->transform().TransformPoint({0, 0, 1}); };
+    // Just inside the sphere's leading side it is found, just behind its trailing side it is not:
+    // a volume left where the body began the step (a tenth of a metre back) fails both.
+    Collider* found[4];
+    auto expectAt = [&](const char* name, Vec3 centre, Vec3 motion, float radius) {
+        ASSERT_EQ(Physics::OverlapSphere(centre, 0.01f, found, 4, triggers), 1);
+        EXPECT_EQ(Name(found[0]), name);
+        if (motion.SqrMagnitude() == 0)
+            return;
+        const Vec3 dir = motion.Normalized();
+        EXPECT_EQ(Physics::OverlapSphere(centre + dir * (radius - 0.03f), 0.01f, found, 4, triggers), 1);
+        EXPECT_EQ(Physics::OverlapSphere(centre - dir * (radius + 0.03f), 0.01f, found, 4, triggers), 0);
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(centre + dir * (radius - 0.03f) + Vec3{0, 5, 0}, {0, -1, 0}, hit, 10.0f,
+                                     triggers));
+    };
+    // A query from a trigger call sees the walker's trigger where the step left it.
+    int foundInCall = -1;
+    area->AddComponent<Probe>()->onEnter = [&](Collider&) {
+        foundInCall = Physics::OverlapSphere(walkerAt() + Vec3{0.57f, 0, 0}, 0.01f, found, 4, triggers);
+    };
+    struct Phase {
+        const char* what;
+        Vec3 walk, fly;
+        int steps;
+    };
+    const Phase phases[] = {
+        {"moving", {5, 0, 0}, {0, 0, 5}, 8},
+        {"standing still", {0, 0, 0}, {0, 0, 0}, 5},
+        {"moving again", {-5, 0, 0}, {5, 0, 0}, 8},
+    };
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.what);
+        walker->GetComponent<Walker>()->velocity = p.walk;
+        flyer->GetComponent<Rigidbody>()->SetVelocity(p.fly);
+        for (int i = 0; i < p.steps; ++i) {
+            const Vec3 walkerBefore = walkerAt(), flyerBefore = flyerAt();
+            Steps(1);
+            expectAt("WalkerTrigger", walkerAt(), walkerAt() - walkerBefore, 0.6f);
+            expectAt("FlyerTrigger", flyerAt(), flyerAt() - flyerBefore, 0.5f);
+        }
+    }
+    EXPECT_EQ(foundInCall, 1);
+}
