@@ -10,11 +10,12 @@
 //   core C alone (default 1, the core this machine keeps for timing runs): the main thread of the
 //   page's renderer process, where the program runs, and the native program; the browser's
 //   compiler threads and the drawing (the GPU process with the software rasteriser) stay on the
-//   other cores. Each round takes the median of K native runs
-//   right after the browser's, and the figure is the median of the rounds' ratios, with their spread;
-//   it is given for the whole stretch and for the stretch after the first W frames (--warm-up W,
-//   default 600: ten seconds of play, while the browser still runs parts of the program in its
-//   quick first compilation), native runs of W frames taken off runs of the whole stretch;
+//   other cores. Each round takes the median of K native runs (--native-runs K, default 5; 0 for
+//   none, to compare browser builds alone) right after the browser's, and the figure is the
+//   median of the rounds' ratios, with their spread. It is given for the whole stretch and for the
+//   stretch after the first W frames (--warm-up W, default 600: ten seconds of play, while the
+//   browser still runs parts of the program in its quick first compilation), native runs of W
+//   frames taken off runs of the whole stretch;
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
 // The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
@@ -36,9 +37,9 @@ const option = (name, fallback) => {
 };
 const FRAMES = Number(option('--frames', 3600));
 const WARMUP = Number(option('--warm-up', 600));
-const REPEAT = Math.max(1, Number(option('--repeat', 3)));
+const REPEAT = Number(option('--repeat', 3));
 // 0: the browser builds only (comparing builds with each other).
-const NATIVE_RUNS = Math.max(0, Number(option('--native-runs', 5)));
+const NATIVE_RUNS = Number(option('--native-runs', 5));
 // The core both sides of the simulation figure run on ('' for no pinning).
 const CPU = option('--cpu', '1');
 const SIMULATION_ONLY = args.includes('--simulation-only');
@@ -66,6 +67,16 @@ const run = promisify(execFile);
 // The cores this script may run on (what the pinned renderers are given back afterwards).
 const ownCpus = readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1] ?? '0-1023';
 
+for (const [name, value, least] of [['--frames', FRAMES, 1], ['--warm-up', WARMUP, 0], ['--repeat', REPEAT, 1], ['--native-runs', NATIVE_RUNS, 0]]) {
+  if (!Number.isInteger(value) || value < least) {
+    console.error(`${name}: expected a whole number of at least ${least}`);
+    process.exit(2);
+  }
+}
+if (WARMUP >= FRAMES) {
+  console.error(`--warm-up ${WARMUP}: must be fewer than --frames ${FRAMES}`);
+  process.exit(2);
+}
 if (!hasWebBuild) {
   console.error(noBuildReason);
   process.exit(1);
