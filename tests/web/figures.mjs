@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
 //   node tests/web/figures.mjs [--frames N] [--warm-up W] [--repeat R] [--native-runs K] [--cpu C]
-//                              [--simulation-only] [--compare DIR]... [--json FILE]
+//                              [--simulation-only] [--returning] [--compare DIR]... [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
 // - simulation time per engine step, browser against the native program, same scene, seed, time
@@ -15,7 +15,8 @@
 //   median of the rounds' ratios, with their spread. It is given for the whole stretch and for the
 //   stretch after the first W frames (--warm-up W, default 600: ten seconds of play, while the
 //   browser still runs parts of the program in its quick first compilation), native runs of W
-//   frames taken off runs of the whole stretch;
+//   frames taken off runs of the whole stretch; --returning takes it again on a returning
+//   player's third visit, when the browser starts from the optimised code it kept;
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
 // The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
@@ -43,6 +44,8 @@ const NATIVE_RUNS = Number(option('--native-runs', 5));
 // The core both sides of the simulation figure run on ('' for no pinning).
 const CPU = option('--cpu', '1');
 const SIMULATION_ONLY = args.includes('--simulation-only');
+// Also the simulation figure of a returning player: a third visit in a browser profile of its own.
+const RETURNING = args.includes('--returning');
 const compareDirs = args.flatMap((a, i) => (a === '--compare' && i + 1 < args.length ? [args[i + 1]] : []));
 const jsonOut = option('--json', null);
 const SEED = 3;
@@ -120,14 +123,16 @@ async function nativeRun(frames, extra, pinned = false) {
 }
 
 // The game in a fresh profile context; `use(page)` measures, then the context is closed.
-async function withGame(browser, origin, query, use) {
-  const context = await browser.createBrowserContext();
+// With `context` (a returning player's profile) the page opens there and the context stays.
+async function withGame(browser, origin, query, use, context = null) {
+  const own = context ? null : await browser.createBrowserContext();
+  const page = await phonePage(context ?? own);
   try {
-    const page = await phonePage(context);
     const firstFrameMs = await openGame(page, origin, query);
     return await use(page, firstFrameMs);
   } finally {
-    await context.close();
+    if (own) await own.close();
+    else await page.close();
   }
 }
 
@@ -178,7 +183,7 @@ function pinRenderers(browser) {
 // One simulation sample: the browser runs scene Main on the autopilot at STEPS steps a frame until
 // it has passed FRAMES engine frames; the native headless program then runs exactly as many,
 // NATIVE_RUNS times, and its figures are the medians of those runs.
-async function simulationSample(browser, origin) {
+async function simulationSample(browser, origin, context = null) {
   const pin = pinRenderers(browser);
   let warm;
   let r;
@@ -189,7 +194,7 @@ async function simulationSample(browser, origin) {
       const x = await waitForReport(page, (y) => y.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
       clockStep = await clockStepMs(page);
       return [w, x];
-    });
+    }, context);
   } finally {
     await pin.stop();
   }
@@ -227,7 +232,26 @@ async function simulationSample(browser, origin) {
 }
 
 const figures = { frames: FRAMES, repeat: REPEAT, stepsPerFrame: STEPS, builds: {} };
-for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], frame: [] };
+for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], returning: [], frame: [] };
+
+// A returning player: two whole visits in a profile kept on disk (the first one fills the HTTP
+// cache, the second the offline copy; each is left running a few seconds with nothing new to
+// compile, so the browser stores the optimised code), then the simulation sample of the third.
+async function returningSample(origin) {
+  const { browser: own, close: closeOwn } = await launchBrowser();
+  try {
+    const context = own.defaultBrowserContext();
+    for (let visit = 0; visit < 2; visit++) {
+      await withGame(own, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+        await waitForReport(page, (y) => y.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
+        await sleep(6000);
+      }, context);
+    }
+    return await simulationSample(own, origin, context);
+  } finally {
+    await closeOwn();
+  }
+}
 
 const { browser, close } = await launchBrowser();
 const servers = [];
@@ -238,6 +262,7 @@ try {
       const f = figures.builds[b.name];
       const origin = servers[i].origin;
       f.simulation.push(await simulationSample(browser, origin));
+      if (RETURNING) f.returning.push(await returningSample(origin));
       if (SIMULATION_ONLY) continue;
       // Time to the first drawn frame, each load in a fresh profile context (nothing cached).
       f.firstFrameMs.push(await withGame(browser, origin, `?seed=${SEED}`, async (_page, ms) => ms));
@@ -295,6 +320,12 @@ for (const b of builds) {
   console.log(`  browser / native, median of ${sim.length} rounds: by the mean ${ratios('meanRatio')}, by the median ${ratios('medianRatio')}`);
   console.log(`  after the first ${WARMUP} frames: browser mean ${range(sim.map((x) => x.browserSteadyMeanMs), 3)} ms, ` +
     `native ${range(sim.map((x) => x.nativeSteadyMeanMs), 3)} ms: ${ratios('steadyRatio')}`);
+  if (f.returning.length) {
+    const ret = f.returning;
+    const med = (key) => `${median(ret.map((x) => x[key])).toFixed(2)}x (rounds ${range(ret.map((x) => x[key]), 2)})`;
+    console.log(`  a returning player's third visit: browser mean ${range(ret.map((x) => x.browser.meanMs), 3)} ms, native ${range(ret.map((x) => x.native.meanMs), 3)} ms: ` +
+      `${med('meanRatio')}; after the first ${WARMUP} frames ${med('steadyRatio')}`);
+  }
   if (f.frame.length) {
     console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
       `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms` +
