@@ -145,6 +145,38 @@ if (typeof module === 'object' && module.exports) {
       console.log('towertint: the run has ended');
     }
 
+    // Counts the bytes of the .wasm download read by `reader` for the bar.
+    function countBytes(reader) {
+      reader.read().then(({ done, value }) => {
+        if (done) {
+          download.wasm.done = download.wasm.total;
+          showProgress();
+          return;
+        }
+        download.wasm.done += value.byteLength;
+        showProgress();
+        countBytes(reader);
+      }).catch(() => {});
+    }
+
+    // The .wasm download read by `reader` as a stream that counts its bytes for the bar.
+    function countedStream(reader) {
+      return new ReadableStream({
+        async pull(controller) {
+          const { done, value } = await reader.read();
+          if (done) {
+            download.wasm.done = download.wasm.total;
+            showProgress();
+            controller.close();
+            return;
+          }
+          download.wasm.done += value.byteLength;
+          showProgress();
+          controller.enqueue(value);
+        },
+      });
+    }
+
     // Fetches the .wasm while counting its bytes for the bar, then compiles it as it streams in.
     function instantiateWasm(imports, receiveInstance) {
       const url = 'towertint.wasm';
@@ -152,22 +184,17 @@ if (typeof module === 'object' && module.exports) {
         .then((response) => {
           if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
           download.wasm.total = Number(response.headers.get('Content-Length')) || 0;
-          const reader = response.body.getReader();
-          const counted = new ReadableStream({
-            async pull(controller) {
-              const { done, value } = await reader.read();
-              if (done) {
-                download.wasm.done = download.wasm.total;
-                showProgress();
-                controller.close();
-                return;
-              }
-              download.wasm.done += value.byteLength;
-              showProgress();
-              controller.enqueue(value);
-            },
-          });
-          const body = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
+          if (typeof WebAssembly.instantiateStreaming === 'function' &&
+            /^application\/wasm\b/.test(response.headers.get('Content-Type') || '')) {
+            // Compiled from the download itself, not from a copy: the browser then keeps the
+            // optimised code beside its cached file (the offline copy's) and a later start begins
+            // with it instead of the quick first compilation. The bar counts a second reading of
+            // the same download.
+            countBytes(response.clone().body.getReader());
+            return WebAssembly.instantiateStreaming(response, imports);
+          }
+          // A server that labels the code otherwise: a counted copy labelled as WebAssembly.
+          const body = new Response(countedStream(response.body.getReader()), { headers: { 'Content-Type': 'application/wasm' } });
           if (typeof WebAssembly.instantiateStreaming === 'function') {
             return WebAssembly.instantiateStreaming(body, imports);
           }

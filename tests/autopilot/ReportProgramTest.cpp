@@ -80,6 +80,27 @@ TEST(ReportProgram, AWindowedRunOfSeveralStepsAFrameTimesTheStepsBeforeTheDrawin
     EXPECT_GT(r["simulationFrameTime"]["meanMs"].get<double>(), 0);
 }
 
+TEST(ReportProgram, AWindowedRunOfOneStepAFrameTimesEachStepsSimulationWithoutItsDrawing) {
+    Files f;
+    const std::filesystem::path report = f.dir / "r.json";
+    ASSERT_EQ(RunProgram("--window 320x240 --scene Main --frames 6 --seed 1 --settings " +
+                             (f.dir / "s.json").string() + " --report " + report.string(),
+                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
+              0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report written";
+    const nlohmann::json r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["frameTime"]["samples"], 6);
+    EXPECT_EQ(r["frameTime"]["includesRendering"], true);
+    EXPECT_EQ(r["simulationFrameTime"]["samples"], 6)
+        << "every step draws, and its simulation is timed apart";
+    EXPECT_EQ(r["simulationFrameTime"]["batches"], 6);
+    // Each step's simulation is a part of that step's whole time, drawing included.
+    EXPECT_GT(r["simulationFrameTime"]["meanMs"].get<double>(), 0);
+    EXPECT_LE(r["simulationFrameTime"]["meanMs"].get<double>(), r["frameTime"]["meanMs"].get<double>());
+    EXPECT_LE(r["simulationFrameTime"]["maxMs"].get<double>(), r["frameTime"]["maxMs"].get<double>());
+}
+
 TEST(ReportProgram, AReportThatCannotBeWrittenFailsTheRun) {
     Files f;
     EXPECT_EQ(RunProgram("--headless --scene Main --frames 2 --settings " + (f.dir / "s.json").string() +

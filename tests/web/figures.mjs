@@ -1,11 +1,22 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
-//   node tests/web/figures.mjs [--frames N] [--repeat R] [--compare DIR]... [--json FILE]
+//   node tests/web/figures.mjs [--frames N] [--warm-up W] [--repeat R] [--native-runs K] [--cpu C]
+//                              [--simulation-only] [--returning] [--compare DIR]... [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
 // - simulation time per engine step, browser against the native program, same scene, seed, time
 //   step and frames (a minute of play by default: the first seconds of a page run in the browser's
-//   quick first compilation of the program, and the crowds only meet later);
+//   quick first compilation of the program, and the crowds only meet later). Both sides run on
+//   core C alone (default 1, the core this machine keeps for timing runs): the main thread of the
+//   page's renderer process, where the program runs, and the native program; the browser's
+//   compiler threads and the drawing (the GPU process with the software rasteriser) stay on the
+//   other cores. Each round takes the median of K native runs (--native-runs K, default 5; 0 for
+//   none, to compare browser builds alone) right after the browser's, and the figure is the
+//   median of the rounds' ratios, with their spread. It is given for the whole stretch and for the
+//   stretch after the first W frames (--warm-up W, default 600: ten seconds of play, while the
+//   browser still runs parts of the program in its quick first compilation), native runs of W
+//   frames taken off runs of the whole stretch; --returning takes it again on a returning
+//   player's third visit, when the browser starts from the optimised code it kept;
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
 // The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
@@ -26,7 +37,15 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const FRAMES = Number(option('--frames', 3600));
-const REPEAT = Math.max(1, Number(option('--repeat', 3)));
+const WARMUP = Number(option('--warm-up', 600));
+const REPEAT = Number(option('--repeat', 3));
+// 0: the browser builds only (comparing builds with each other).
+const NATIVE_RUNS = Number(option('--native-runs', 5));
+// The core both sides of the simulation figure run on ('' for no pinning).
+const CPU = option('--cpu', '1');
+const SIMULATION_ONLY = args.includes('--simulation-only');
+// Also the simulation figure of a returning player: a third visit in a browser profile of its own.
+const RETURNING = args.includes('--returning');
 const compareDirs = args.flatMap((a, i) => (a === '--compare' && i + 1 < args.length ? [args[i + 1]] : []));
 const jsonOut = option('--json', null);
 const SEED = 3;
@@ -47,7 +66,20 @@ const range = (xs, digits) => {
   return lo === hi ? lo : `${lo}-${hi}`;
 };
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
+const run = promisify(execFile);
+// The cores this script may run on (what the pinned renderers are given back afterwards).
+const ownCpus = readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1] ?? '0-1023';
 
+for (const [name, value, least] of [['--frames', FRAMES, 1], ['--warm-up', WARMUP, 0], ['--repeat', REPEAT, 1], ['--native-runs', NATIVE_RUNS, 0]]) {
+  if (!Number.isInteger(value) || value < least) {
+    console.error(`${name}: expected a whole number of at least ${least}`);
+    process.exit(2);
+  }
+}
+if (WARMUP >= FRAMES) {
+  console.error(`--warm-up ${WARMUP}: must be fewer than --frames ${FRAMES}`);
+  process.exit(2);
+}
 if (!hasWebBuild) {
   console.error(noBuildReason);
   process.exit(1);
@@ -74,13 +106,16 @@ function downloadSize(dir) {
   return size;
 }
 
-async function nativeRun(frames, extra) {
+// `pinned`: on core CPU alone (the simulation figure); otherwise wherever the system puts it.
+async function nativeRun(frames, extra, pinned = false) {
   const dir = mkdtempSync(path.join(tmpdir(), 'towertint-figures-'));
   try {
-    await promisify(execFile)(nativeProgram, [
+    const programArgs = [
       '--scene', 'Main', '--autopilot', '--seed', String(SEED), '--dt', DT, '--frames', String(frames),
       '--settings', path.join(dir, 'settings.json'), '--report', path.join(dir, 'report.json'), ...extra,
-    ], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, timeout: 900_000 });
+    ];
+    const [file, fileArgs] = pinned && CPU !== '' ? ['taskset', ['-c', CPU, nativeProgram, ...programArgs]] : [nativeProgram, programArgs];
+    await run(file, fileArgs, { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, timeout: 900_000 });
     return JSON.parse(readFileSync(path.join(dir, 'report.json'), 'utf8'));
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -88,14 +123,16 @@ async function nativeRun(frames, extra) {
 }
 
 // The game in a fresh profile context; `use(page)` measures, then the context is closed.
-async function withGame(browser, origin, query, use) {
-  const context = await browser.createBrowserContext();
+// With `context` (a returning player's profile) the page opens there and the context stays.
+async function withGame(browser, origin, query, use, context = null) {
+  const own = context ? null : await browser.createBrowserContext();
+  const page = await phonePage(context ?? own);
   try {
-    const page = await phonePage(context);
     const firstFrameMs = await openGame(page, origin, query);
     return await use(page, firstFrameMs);
   } finally {
-    await context.close();
+    if (own) await own.close();
+    else await page.close();
   }
 }
 
@@ -116,28 +153,105 @@ async function clockStepMs(page) {
   });
 }
 
+// Pins the main thread of every renderer process of the browser (where the page's program runs)
+// to core CPU until stopped: renderers come and go with pages, so it looks again every 50 ms. Their
+// other threads (the WebAssembly compiler's among them) and the GPU process, where the software
+// rasteriser draws, are left where they are, as a phone's other cores would take them.
+function pinRenderers(browser) {
+  if (CPU === '') return { stop: async () => {}, pinned: () => 0 };
+  const done = new Set();
+  let stopped = false;
+  const session = browser.target().createCDPSession();
+  const loop = (async () => {
+    const cdp = await session;
+    while (!stopped) {
+      const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+      for (const p of processInfo) {
+        if (p.type !== 'renderer' || done.has(p.id)) continue;
+        await run('taskset', ['-p', '-c', CPU, String(p.id)]).catch(() => {});
+        done.add(p.id);
+      }
+      await sleep(50);
+    }
+    // Renderers still alive (a spare one) go back to every core this script may use.
+    for (const id of done) await run('taskset', ['-p', '-c', ownCpus, String(id)]).catch(() => {});
+    await cdp.detach().catch(() => {});
+  })();
+  return { stop: async () => { stopped = true; await loop; }, pinned: () => done.size };
+}
+
 // One simulation sample: the browser runs scene Main on the autopilot at STEPS steps a frame until
-// it has passed FRAMES engine frames; the native headless program then runs exactly as many.
-async function simulationSample(browser, origin) {
-  return withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
-    const r = await waitForReport(page, (x) => x.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
-    const browserSim = r.simulationFrameTime;
-    if (!browserSim) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
-    const native = await nativeRun(r.frames, ['--headless']);
-    const nativeSim = native.simulationFrameTime ?? native.frameTime;
-    return {
-      frames: r.frames,
-      browser: browserSim,
-      native: nativeSim,
-      meanRatio: browserSim.meanMs / nativeSim.meanMs,
-      medianRatio: browserSim.medianMs / nativeSim.medianMs,
-      clockStepMs: await clockStepMs(page),
-    };
-  });
+// it has passed FRAMES engine frames; the native headless program then runs exactly as many,
+// NATIVE_RUNS times, and its figures are the medians of those runs.
+async function simulationSample(browser, origin, context = null) {
+  const pin = pinRenderers(browser);
+  let warm;
+  let r;
+  let clockStep;
+  try {
+    [warm, r] = await withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+      const w = await waitForReport(page, (y) => y.frames >= WARMUP, { timeout: 900_000, every: 20, what: `${WARMUP} frames` });
+      const x = await waitForReport(page, (y) => y.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
+      clockStep = await clockStepMs(page);
+      return [w, x];
+    }, context);
+  } finally {
+    await pin.stop();
+  }
+  const browserSim = r.simulationFrameTime;
+  if (!browserSim || !warm.simulationFrameTime) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
+  const total = (x) => x.meanMs * x.samples;
+  // Mean per step from the warm-up's end to the end.
+  const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
+  const natives = [];
+  const steadyNatives = [];
+  for (let k = 0; k < NATIVE_RUNS; k++) {
+    const whole = await nativeRun(r.frames, ['--headless'], true);
+    const early = await nativeRun(warm.frames, ['--headless'], true);
+    const sim = (x) => x.simulationFrameTime ?? x.frameTime;
+    natives.push(sim(whole));
+    steadyNatives.push(stretchMean(sim(early), sim(whole)));
+  }
+  const nativeSim = NATIVE_RUNS ? { meanMs: median(natives.map((x) => x.meanMs)), medianMs: median(natives.map((x) => x.medianMs)) } : { meanMs: NaN, medianMs: NaN };
+  const browserSteady = stretchMean(warm.simulationFrameTime, browserSim);
+  const nativeSteady = NATIVE_RUNS ? median(steadyNatives) : NaN;
+  return {
+    frames: r.frames,
+    warmUpFrames: warm.frames,
+    browser: browserSim,
+    native: nativeSim,
+    nativeRuns: natives.map((x) => ({ meanMs: x.meanMs, medianMs: x.medianMs })),
+    meanRatio: browserSim.meanMs / nativeSim.meanMs,
+    medianRatio: browserSim.medianMs / nativeSim.medianMs,
+    browserSteadyMeanMs: browserSteady,
+    nativeSteadyMeanMs: nativeSteady,
+    steadyRatio: browserSteady / nativeSteady,
+    clockStepMs: clockStep,
+    renderersPinned: pin.pinned(),
+  };
 }
 
 const figures = { frames: FRAMES, repeat: REPEAT, stepsPerFrame: STEPS, builds: {} };
-for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], frame: [] };
+for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], returning: [], frame: [] };
+
+// A returning player: two whole visits in a profile kept on disk (the first one fills the HTTP
+// cache, the second the offline copy; each is left running a few seconds with nothing new to
+// compile, so the browser stores the optimised code), then the simulation sample of the third.
+async function returningSample(origin) {
+  const { browser: own, close: closeOwn } = await launchBrowser();
+  try {
+    const context = own.defaultBrowserContext();
+    for (let visit = 0; visit < 2; visit++) {
+      await withGame(own, origin, `?scene=Main&autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+        await waitForReport(page, (y) => y.frames >= FRAMES, { timeout: 900_000, what: `${FRAMES} frames` });
+        await sleep(6000);
+      }, context);
+    }
+    return await simulationSample(own, origin, context);
+  } finally {
+    await closeOwn();
+  }
+}
 
 const { browser, close } = await launchBrowser();
 const servers = [];
@@ -147,9 +261,11 @@ try {
     for (const [i, b] of builds.entries()) {
       const f = figures.builds[b.name];
       const origin = servers[i].origin;
+      f.simulation.push(await simulationSample(browser, origin));
+      if (RETURNING) f.returning.push(await returningSample(origin));
+      if (SIMULATION_ONLY) continue;
       // Time to the first drawn frame, each load in a fresh profile context (nothing cached).
       f.firstFrameMs.push(await withGame(browser, origin, `?seed=${SEED}`, async (_page, ms) => ms));
-      f.simulation.push(await simulationSample(browser, origin));
       // Frame pace at the phone viewport: the page's own animation frames, one engine frame each.
       f.frame.push(await withGame(browser, origin, `?scene=Main&autopilot=1&seed=${SEED}`, async (page) => {
         await sleep(3000);
@@ -163,7 +279,13 @@ try {
           requestAnimationFrame(tick);
         }));
         const r = await report(page);
-        return { animationFrameMedianMs: median(intervals), presentedMedianMs: r.presentedFrameTime?.medianMs ?? null };
+        return {
+          animationFrameMedianMs: median(intervals),
+          presentedMedianMs: r.presentedFrameTime?.medianMs ?? null,
+          // One step a frame (the default page): the simulation of each step without its drawing.
+          simulationMeanMs: r.simulationFrameTime?.meanMs ?? null,
+          stepMeanMs: r.frameTime?.meanMs ?? null,
+        };
       }));
     }
   }
@@ -173,31 +295,53 @@ try {
 }
 
 // The native windowed frame at the same size, for reference (the draw issue included).
-const windowed = await nativeRun(FRAMES, ['--window', '390x844']);
-figures.nativeWindowed = { frames: windowed.frames, frameTime: windowed.frameTime, presentedFrameTime: windowed.presentedFrameTime ?? null };
+const windowed = SIMULATION_ONLY ? null : await nativeRun(FRAMES, ['--window', '390x844']);
+if (windowed) figures.nativeWindowed = { frames: windowed.frames, frameTime: windowed.frameTime, presentedFrameTime: windowed.presentedFrameTime ?? null };
 
 for (const b of builds) {
   const f = figures.builds[b.name];
   const s = f.size;
   const sim = f.simulation;
   console.log(`== ${b.name}: ${f.dir}`);
+  const ratios = (key) => {
+    const xs = sim.map((x) => x[key]);
+    return `${median(xs).toFixed(2)}x (rounds ${range(xs, 2)})`;
+  };
   console.log(`download: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip (` +
     Object.entries(s.files).map(([name, x]) => `${name.replace('towertint.', '')} ${mb(x.rawBytes)} / ${mb(x.gzipBytes)}`).join(', ') + ')');
-  console.log(`first drawn frame: ${median(f.firstFrameMs).toFixed(0)} ms median after navigation (runs ${f.firstFrameMs.map((x) => x.toFixed(0)).join(', ')})`);
+  if (f.firstFrameMs.length) {
+    console.log(`first drawn frame: ${median(f.firstFrameMs).toFixed(0)} ms median after navigation (runs ${f.firstFrameMs.map((x) => x.toFixed(0)).join(', ')})`);
+  }
   console.log(`simulation per engine step (scene Main, seed ${SEED}, dt ${DT}, autopilot, ${STEPS} steps a frame, frames 0-${FRAMES}+; ` +
-    `page clock step ${range(sim.map((x) => x.clockStepMs), 3)} ms):`);
+    `page clock step ${range(sim.map((x) => x.clockStepMs), 3)} ms; ${CPU === '' ? 'not pinned' : `both on core ${CPU}`}; ` +
+    `${NATIVE_RUNS} native runs a round):`);
   console.log(`  browser mean ${range(sim.map((x) => x.browser.meanMs), 3)} ms, median ${range(sim.map((x) => x.browser.medianMs), 3)} ms; ` +
-    `native headless mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
-  console.log(`  browser / native: mean ${range(sim.map((x) => x.meanRatio), 2)}x, median ${range(sim.map((x) => x.medianRatio), 2)}x (over ${sim.length} runs)`);
-  console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
-    `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms`);
+    `native headless (median of a round's runs) mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
+  console.log(`  browser / native, median of ${sim.length} rounds: by the mean ${ratios('meanRatio')}, by the median ${ratios('medianRatio')}`);
+  console.log(`  after the first ${WARMUP} frames: browser mean ${range(sim.map((x) => x.browserSteadyMeanMs), 3)} ms, ` +
+    `native ${range(sim.map((x) => x.nativeSteadyMeanMs), 3)} ms: ${ratios('steadyRatio')}`);
+  if (f.returning.length) {
+    const ret = f.returning;
+    const med = (key) => `${median(ret.map((x) => x[key])).toFixed(2)}x (rounds ${range(ret.map((x) => x[key]), 2)})`;
+    console.log(`  a returning player's third visit: browser mean ${range(ret.map((x) => x.browser.meanMs), 3)} ms, native ${range(ret.map((x) => x.native.meanMs), 3)} ms: ` +
+      `${med('meanRatio')}; after the first ${WARMUP} frames ${med('steadyRatio')}`);
+  }
+  if (f.frame.length) {
+    console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
+      `; presentedFrameTime median ${range(f.frame.map((x) => x.presentedMedianMs ?? 0), 1)} ms` +
+      `; one step a frame: simulation ${range(f.frame.map((x) => x.simulationMeanMs ?? 0), 3)} ms of a ${range(f.frame.map((x) => x.stepMeanMs ?? 0), 3)} ms step (means)`);
+  }
 }
 for (const b of builds.slice(1)) {
   const a = figures.builds.build.simulation;
   const c = figures.builds[b.name].simulation;
   const pairs = a.map((x, i) => x.browser.meanMs / c[i].browser.meanMs);
-  console.log(`browser step, build / ${b.name} (same round): ${range(pairs, 2)}x`);
+  const steadyPairs = a.map((x, i) => x.browserSteadyMeanMs / c[i].browserSteadyMeanMs);
+  console.log(`browser step, build / ${b.name} (same round): whole stretch ${median(pairs).toFixed(2)}x (${range(pairs, 2)}), ` +
+    `after the first ${WARMUP} frames ${median(steadyPairs).toFixed(2)}x (${range(steadyPairs, 2)})`);
 }
-console.log(`native windowed 390x844 (offscreen): frameTime mean ${windowed.frameTime.meanMs.toFixed(3)} ms; ` +
-  `presented median ${windowed.presentedFrameTime?.medianMs?.toFixed(1) ?? '-'} ms`);
+if (windowed) {
+  console.log(`native windowed 390x844 (offscreen): frameTime mean ${windowed.frameTime.meanMs.toFixed(3)} ms; ` +
+    `presented median ${windowed.presentedFrameTime?.medianMs?.toFixed(1) ?? '-'} ms`);
+}
 if (jsonOut) writeFileSync(jsonOut, JSON.stringify(figures, null, 2) + '\n');

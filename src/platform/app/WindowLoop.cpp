@@ -199,20 +199,30 @@ public:
             bool drawn = false;
             // The steps before the drawing one run back to back from tickStart and are timed as
             // one batch (one clock reading each end), which a coarse browser clock can still time.
+            // A frame of one step has no such batch: its simulation is timed apart from its
+            // drawing instead, as a batch of one.
             auto batchEnd = tickStart;
             int batchSteps = 0;
+            // The ticks leave the drawing out; the last one's drawing runs after it, timed apart.
+            engine_.SetRendering(false);
             for (int step = 0; step < steps && !exitRequested; ++step) {
                 // Only the last step of a shown frame draws; a press counts in the first one only.
                 if (step > 0)
                     Input::BeginFrame();
                 drawn = step == steps - 1;
-                engine_.SetRendering(drawn);
                 const auto stepStart = std::chrono::steady_clock::now();
                 engine_.Tick(dt);
-                const auto stepEnd = std::chrono::steady_clock::now();
-                if (recordFrames)
+                const auto simulated = std::chrono::steady_clock::now();
+                if (drawn)
+                    engine_.Render();
+                const auto stepEnd = drawn ? std::chrono::steady_clock::now() : simulated;
+                if (recordFrames) {
                     RunReport::RecordFrame(
                         std::chrono::duration<double, std::milli>(stepEnd - stepStart).count());
+                    if (drawn && steps == 1)
+                        RunReport::RecordSimulationSteps(
+                            std::chrono::duration<double, std::milli>(simulated - stepStart).count(), 1);
+                }
                 if (!drawn) {
                     batchEnd = stepEnd;
                     ++batchSteps;

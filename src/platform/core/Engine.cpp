@@ -89,8 +89,12 @@ void Engine::Tick(float dt) {
         FinishSceneLoad();
     // 8. rendering
     if (rendering_)
-        for (EngineModule* m : modules_)
-            m->OnRender();
+        Render();
+}
+
+void Engine::Render() {
+    for (EngineModule* m : modules_)
+        m->OnRender();
 }
 
 void Engine::InvokeLater(Component& owner, std::function<void()> fn, float seconds) {

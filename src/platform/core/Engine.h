@@ -42,6 +42,9 @@ public:
     void Tick(float dt);
     // Whether step 8 runs (the window sets this; headless runs leave it off).
     void SetRendering(bool on) { rendering_ = on; }
+    // Step 8 alone, once: the window ticks with rendering off and calls this after, to time a
+    // frame's simulation apart from its drawing.
+    void Render();
     // Physics steps per frame at the most; the rest of a long frame is dropped so a stall
     // never makes the game jump.
     void SetMaxPhysicsStepsPerFrame(int n) { maxPhysicsSteps_ = n < 1 ? 1 : n; }

@@ -11,7 +11,9 @@
 //                    "includesRendering": false },
 //     "presentedFrameTime": { ... }, (windowed runs: the same figures of whole frames)
 //     "simulationFrameTime": { "samples": 1150, "batches": 50, "medianMs": 0.9, ... },
-//                    (steps that issued no drawing, per step; in a headless run every frame)
+//                    (the simulation alone, per step: the steps of a shown frame before the
+//                    drawing one as a batch, or a one-step frame's step without its drawing; in a
+//                    headless run every frame)
 //     "startToFirstFrameMs": 310.2, "peakRssMb": 96.5,
 //     "<section>": { ... }
 //   }
@@ -48,9 +50,9 @@ public:
     // One whole frame of a windowed run in milliseconds: the frame step, the UI drawn over it
     // and presenting it, so the rasterising a GL driver defers to the swap is counted too.
     static void RecordPresentedFrame(double milliseconds);
-    // A batch of `steps` engine steps that issued no drawing, timed together in milliseconds: a
-    // browser's clock is too coarse (often 0.1 ms) to time one step alone, but not a batch of
-    // them. Batches with no steps or an unusable time are ignored.
+    // A batch of `steps` engine steps' simulation without drawing, timed together in
+    // milliseconds: a browser's clock is too coarse (often 0.1 ms) to time one step alone, but
+    // not a batch of them. Batches with no steps or an unusable time are ignored.
     static void RecordSimulationSteps(double milliseconds, int steps);
     // Forgets the recorded frames of every kind.
     static void ClearFrames();
