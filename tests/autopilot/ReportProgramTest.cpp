@@ -27,6 +27,20 @@ int RunProgram(const std::string& arguments, const std::string& environment = ""
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A short windowed run of the main scene (ctest gives it the offscreen display driver) with
+// `extra` arguments; its report, or null when the run failed or wrote none. The GL driver keeps a
+// few allocations past the window's end, which a sanitizer build's leak check would count against
+// these runs (the headless runs check the game's own memory).
+nlohmann::json RunWindowedReport(const Files& f, const std::string& extra) {
+    const std::filesystem::path report = f.dir / "r.json";
+    if (RunProgram("--window 320x240 --scene Main --seed 1 " + extra + " --settings " +
+                       (f.dir / "s.json").string() + " --report " + report.string(),
+                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1") != 0)
+        return nullptr;
+    std::ifstream in(report);
+    return in ? nlohmann::json::parse(in) : nlohmann::json();
+}
+
 } // namespace
 
 TEST(ReportProgram, AHeadlessRunWritesTheStandingsAndOneFrameTimeAFrame) {
@@ -62,16 +76,8 @@ TEST(ReportProgram, AHeadlessRunWritesTheStandingsAndOneFrameTimeAFrame) {
 
 TEST(ReportProgram, AWindowedRunOfSeveralStepsAFrameTimesTheStepsBeforeTheDrawingOne) {
     Files f;
-    const std::filesystem::path report = f.dir / "r.json";
-    // The GL driver keeps a few allocations past the window's end, which a sanitizer build's leak
-    // check would count against this run (the headless runs check the game's own memory).
-    ASSERT_EQ(RunProgram("--window 320x240 --scene Main --frames 5 --frame-steps 4 --seed 1 --settings " +
-                             (f.dir / "s.json").string() + " --report " + report.string(),
-                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
-              0);
-    std::ifstream in(report);
-    ASSERT_TRUE(in) << "no report written";
-    const nlohmann::json r = nlohmann::json::parse(in);
+    const nlohmann::json r = RunWindowedReport(f, "--frames 5 --frame-steps 4");
+    ASSERT_FALSE(r.is_null()) << "the run failed or wrote no report";
     EXPECT_EQ(r["frames"], 20);
     EXPECT_EQ(r["frameTime"]["samples"], 20);
     EXPECT_EQ(r["presentedFrameTime"]["samples"], 5);
@@ -82,14 +88,8 @@ TEST(ReportProgram, AWindowedRunOfSeveralStepsAFrameTimesTheStepsBeforeTheDrawin
 
 TEST(ReportProgram, AWindowedRunOfOneStepAFrameTimesEachStepsSimulationWithoutItsDrawing) {
     Files f;
-    const std::filesystem::path report = f.dir / "r.json";
-    ASSERT_EQ(RunProgram("--window 320x240 --scene Main --frames 6 --seed 1 --settings " +
-                             (f.dir / "s.json").string() + " --report " + report.string(),
-                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
-              0);
-    std::ifstream in(report);
-    ASSERT_TRUE(in) << "no report written";
-    const nlohmann::json r = nlohmann::json::parse(in);
+    const nlohmann::json r = RunWindowedReport(f, "--frames 6");
+    ASSERT_FALSE(r.is_null()) << "the run failed or wrote no report";
     EXPECT_EQ(r["frameTime"]["samples"], 6);
     EXPECT_EQ(r["frameTime"]["includesRendering"], true);
     EXPECT_EQ(r["simulationFrameTime"]["samples"], 6)
