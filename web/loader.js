@@ -145,17 +145,18 @@ if (typeof module === 'object' && module.exports) {
       console.log('towertint: the run has ended');
     }
 
+    // One chunk (or the end) of the .wasm download, counted for the bar.
+    function noteChunk(done, value) {
+      if (done) download.wasm.done = download.wasm.total;
+      else download.wasm.done += value.byteLength;
+      showProgress();
+    }
+
     // Counts the bytes of the .wasm download read by `reader` for the bar.
     function countBytes(reader) {
       reader.read().then(({ done, value }) => {
-        if (done) {
-          download.wasm.done = download.wasm.total;
-          showProgress();
-          return;
-        }
-        download.wasm.done += value.byteLength;
-        showProgress();
-        countBytes(reader);
+        noteChunk(done, value);
+        if (!done) countBytes(reader);
       }).catch(() => {});
     }
 
@@ -164,15 +165,9 @@ if (typeof module === 'object' && module.exports) {
       return new ReadableStream({
         async pull(controller) {
           const { done, value } = await reader.read();
-          if (done) {
-            download.wasm.done = download.wasm.total;
-            showProgress();
-            controller.close();
-            return;
-          }
-          download.wasm.done += value.byteLength;
-          showProgress();
-          controller.enqueue(value);
+          noteChunk(done, value);
+          if (done) controller.close();
+          else controller.enqueue(value);
         },
       });
     }
@@ -194,7 +189,9 @@ if (typeof module === 'object' && module.exports) {
             return WebAssembly.instantiateStreaming(response, imports);
           }
           // A server that labels the code otherwise: a counted copy labelled as WebAssembly.
-          const body = new Response(countedStream(response.body.getReader()), { headers: { 'Content-Type': 'application/wasm' } });
+          const body = new Response(countedStream(response.body.getReader()), {
+            headers: { 'Content-Type': 'application/wasm' },
+          });
           if (typeof WebAssembly.instantiateStreaming === 'function') {
             return WebAssembly.instantiateStreaming(body, imports);
           }

@@ -148,7 +148,6 @@ public:
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             OpenController(i);
         SDL_StartTextInput();
-        engine_.SetRendering(true);
         AppLoop::Reset();
         last_ = SDL_GetPerformanceCounter();
     }
@@ -203,8 +202,8 @@ public:
             // drawing instead, as a batch of one.
             auto batchEnd = tickStart;
             int batchSteps = 0;
-            // The ticks leave the drawing out; the last one's drawing runs after it, timed apart.
-            engine_.SetRendering(false);
+            // The ticks leave the drawing out (the engine's own drawing step stays off in this
+            // loop); the last one's drawing runs after it, timed apart.
             for (int step = 0; step < steps && !exitRequested; ++step) {
                 // Only the last step of a shown frame draws; a press counts in the first one only.
                 if (step > 0)
@@ -232,7 +231,6 @@ public:
             if (recordFrames)
                 RunReport::RecordSimulationSteps(
                     std::chrono::duration<double, std::milli>(batchEnd - tickStart).count(), batchSteps);
-            engine_.SetRendering(true);
             // A run that ended between shown frames keeps the last frame it showed.
             if (!drawn)
                 return false;
@@ -265,9 +263,8 @@ public:
         return true;
     }
 
-    // Stops input and drawing; returns the loop's exit status.
+    // Stops input; returns the loop's exit status.
     int End() {
-        engine_.SetRendering(false);
         for (auto& [id, c] : controllers_)
             SDL_GameControllerClose(c);
         controllers_.clear();

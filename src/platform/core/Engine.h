@@ -40,7 +40,8 @@ public:
     RoutineScheduler& routines() { return routines_; }
 
     void Tick(float dt);
-    // Whether step 8 runs (the window sets this; headless runs leave it off).
+    // Whether Tick runs step 8 itself (off by default: the window loop calls Render after its
+    // ticks; render tests and benches turn it on).
     void SetRendering(bool on) { rendering_ = on; }
     // Step 8 alone, once: the window ticks with rendering off and calls this after, to time a
     // frame's simulation apart from its drawing.

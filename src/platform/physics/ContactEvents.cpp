@@ -14,10 +14,6 @@ namespace {
 // Contact points closer than this count as touching (solid contacts and trigger overlaps).
 constexpr float kTouchDistance = 0.005f;
 
-GameObject* BodyObjectOf(const ColliderSlot& s) {
-    return s.bodyObject; // kept with the slot: no walk through the body and its components
-}
-
 // Calls fn for each active component of o whose class overrides `hook` (the others' calls
 // would do nothing).
 template <class Fn> inline void CallComponents(GameObject& o, std::uint32_t hook, Fn&& fn) {
@@ -112,8 +108,8 @@ void PhysicsWorld::Impl::FollowPairs() {
         Pair& p = previous[k];
         const Touch& t = touches[k];
         const bool trigger = t.sa->trigger || t.sb->trigger;
-        GameObject* ownerA = BodyObjectOf(*t.sa);
-        GameObject* ownerB = BodyObjectOf(*t.sb);
+        GameObject* ownerA = t.sa->bodyObject;
+        GameObject* ownerB = t.sb->bodyObject;
         if (trigger == p.trigger) {
             // Owners stay while they are the same objects (without touching their reference
             // counts).
@@ -184,8 +180,8 @@ void PhysicsWorld::Impl::MakeEvents() {
         // Owners carry over too while they are the same objects (without touching their
         // reference counts), except from a pair that still reports its own exit.
         const bool carry = continuing && p.trigger == previous[j].trigger;
-        GameObject* ownerA = BodyObjectOf(*p.sa);
-        GameObject* ownerB = BodyObjectOf(*p.sb);
+        GameObject* ownerA = p.sa->bodyObject;
+        GameObject* ownerB = p.sb->bodyObject;
         if (carry && previous[j].ownerA.Get() == ownerA)
             p.ownerA = std::move(previous[j].ownerA);
         else
