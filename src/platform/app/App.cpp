@@ -21,9 +21,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #if defined(__EMSCRIPTEN__)
 #include "platform/app/web/LocalStorageSettings.h"
@@ -85,6 +88,48 @@ struct Session {
 
 void PrintError(const std::string& message) {
     Log::Error("%s", ReadContext::OneLine(message).c_str());
+}
+
+void SayNoDisplay() {
+    // Running on invisibly would look like a hang: say why and stop.
+    Log::Error("no display available (%s); start with --headless to run without a window",
+               Window::LastError().c_str());
+}
+
+// Runs `load` (the modules and the first scene) and opens the window with its GL context, and
+// returns whether the window opened. Opening it is mostly the GL driver's own start, which needs
+// none of the game, and loading needs neither SDL nor GL (meshes, programs and textures are made
+// on the first drawn frame), so on the desktop the two run side by side: the load on a thread of
+// its own, the window on this one, which keeps every SDL and GL call. What the load throws is
+// thrown again here, once both are done. In the browser there is one thread: the window first,
+// then the load, and no load without a window.
+bool LoadWhileWindowOpens(const std::function<void()>& load, const CommandLine& options) {
+#if defined(__EMSCRIPTEN__)
+    if (!WindowLoop::Available(options))
+        return false;
+    load();
+    return true;
+#else
+    std::exception_ptr failure;
+    std::thread loader([&] {
+        try {
+            load();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    bool open = false;
+    try {
+        open = WindowLoop::Available(options);
+    } catch (...) {
+        loader.join();
+        throw;
+    }
+    loader.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return open;
+#endif
 }
 
 // The assets folder named on the command line or in the environment must be a folder with scenes.
@@ -230,11 +275,11 @@ int App::Main(int argc, char** argv) {
     } stopParsingAhead;
     if (!options.headless)
         StartParsingAhead(options.scene);
-    const bool windowed = !options.headless && WindowLoop::Available(options);
-    if (!options.headless && !windowed) {
-        // Running on invisibly would look like a hang: say why and stop.
-        Log::Error("no display available (%s); start with --headless to run without a window",
-                   Window::LastError().c_str());
+    // Whether there is a display at all is known before anything is made; the window itself is
+    // made below, while the scene loads.
+    const bool windowed = !options.headless;
+    if (windowed && !Window::VideoReady()) {
+        SayNoDisplay();
         SettingsStore::SetCurrent(nullptr);
         return 1;
     }
@@ -253,12 +298,24 @@ int App::Main(int argc, char** argv) {
         ModuleOptions moduleOptions;
         moduleOptions.headless = !windowed;
         moduleOptions.verbose = options.verbose;
-        auto& modules = session.modules = ModuleRegistry::CreateAll(moduleOptions);
-        for (auto& m : modules)
-            engine.AddModule(*m);
-        const bool loaded = engine.LoadSceneNow(options.scene);
-        JsonAhead::Stop();
-        if (!loaded) {
+        auto& modules = session.modules;
+        bool loaded = false;
+        const auto load = [&] {
+            modules = ModuleRegistry::CreateAll(moduleOptions);
+            for (auto& m : modules)
+                engine.AddModule(*m);
+            loaded = engine.LoadSceneNow(options.scene);
+            JsonAhead::Stop();
+        };
+        bool windowOpen = false;
+        if (windowed)
+            windowOpen = LoadWhileWindowOpens(load, options);
+        else
+            load();
+        if (windowed && !windowOpen) {
+            SayNoDisplay();
+            status = 1;
+        } else if (!loaded) {
             status = 1; // the loader has printed the one message
         } else if (windowed) {
             status = WindowLoop::Run(engine, options);

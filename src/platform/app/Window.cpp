@@ -17,10 +17,39 @@ std::string& Error() {
     return e;
 }
 bool g_tried = false;
+// SDL video for the window: started (and the display checked) once, before the window is made.
+enum class Video { Untried, Ready, Failed };
+Video g_video = Video::Untried;
+
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_video = Video::Failed;
+}
 } // namespace
 
 const std::string& Window::LastError() {
     return Error();
+}
+
+bool Window::VideoReady() {
+    if (g_video != Video::Untried)
+        return g_video == Video::Ready;
+    g_video = Video::Failed;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Error() = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    // With no display SDL falls back to a driver that draws nowhere. That is what screenshots and
+    // tests ask for by name (SDL_VIDEODRIVER=offscreen); unasked, it would run an invisible game.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        Error() = "no X11 or Wayland display found";
+        QuitVideo();
+        return false;
+    }
+    g_video = Video::Ready;
+    return true;
 }
 
 Window* Window::Open(int width, int height) {
@@ -29,19 +58,8 @@ Window* Window::Open(int width, int height) {
     if (g_tried)
         return nullptr;
     g_tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Error() = std::string("SDL video: ") + SDL_GetError();
+    if (!VideoReady())
         return nullptr;
-    }
-    // With no display SDL falls back to a driver that draws nowhere. That is what screenshots and
-    // tests ask for by name (SDL_VIDEODRIVER=offscreen); unasked, it would run an invisible game.
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        !SDL_getenv("SDL_VIDEODRIVER") && driver &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        Error() = "no X11 or Wayland display found";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
     if (width <= 0 || height <= 0) {
         // No size asked for: portrait, fitted to the display's usable area.
         SDL_Rect usable{};
@@ -64,14 +82,14 @@ Window* Window::Open(int width, int height) {
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sw) {
         Error() = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return nullptr;
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(sw);
     if (!ctx) {
         Error() = std::string("GL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(sw);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return nullptr;
     }
     SDL_GL_MakeCurrent(sw, ctx);
@@ -84,7 +102,11 @@ Window* Window::Open(int width, int height) {
 }
 
 void Window::Close() {
-    Shared().reset();
+    if (Shared())
+        Shared().reset(); // quits SDL video
+    else if (g_video == Video::Ready)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_video = Video::Untried;
     g_tried = false;
 }
 

@@ -14,6 +14,10 @@ public:
     // portrait size fitted to the display (AppLoop::DefaultWindowSize). Null when SDL video or a
     // GL ES 3 context is not available (the reason is in LastError()).
     static Window* Open(int width = 1280, int height = 720);
+    // Starts SDL video and checks that there is a display to show a window on, without making
+    // the window (quick: no GL driver is loaded yet). False with the reason in LastError(). Open
+    // calls it first; a start calls it early to know whether it will have a window at all.
+    static bool VideoReady();
     static const std::string& LastError();
     // Closes the shared window (and SDL video).
     static void Close();

@@ -8,9 +8,10 @@
 // takes what the helper has parsed, waits for one it is parsing, and parses one it has not
 // reached itself (the helper then passes over it).
 //
-// Main thread: Start before opening the window, Take while loading (any number of times), Stop
-// once the scene is loaded (waits for the helper and lets the documents go). In the browser build,
-// which has one thread, Start does nothing and Take finds nothing.
+// Start before opening the window; Take while loading (any number of times) and Stop once the
+// scene is loaded (waits for the helper and lets the documents go), on the thread that loads,
+// which may be another than the one that started it, but only one thread calls in at a time. In
+// the browser build, which has one thread, Start does nothing and Take finds nothing.
 #include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace Platform {
@@ -10,6 +11,12 @@ namespace {
 Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
+}
+// Lines may come from more than one thread (a start loads its scene beside the window opening):
+// each is written whole, and the sink is not swapped while a line goes to it.
+std::mutex& LineMutex() {
+    static std::mutex m;
+    return m;
 }
 
 const char* LevelName(LogLevel level) {
@@ -49,6 +56,7 @@ void Log::Write(LogLevel level, const std::string& message) {
     if (level == LogLevel::Debug && !verbose_)
         return;
     const std::string line = Format(level, message);
+    const std::lock_guard lock(LineMutex());
     if (const Sink& sink = CurrentSink()) {
         sink(level, line);
         return;
@@ -57,6 +65,7 @@ void Log::Write(LogLevel level, const std::string& message) {
 }
 
 void Log::SetSink(Sink sink) {
+    const std::lock_guard lock(LineMutex());
     CurrentSink() = std::move(sink);
 }
 

@@ -1,6 +1,7 @@
 // The program as a desktop user starts it: with no display it says so and stops instead of
-// running on invisibly, --headless still runs, and a run with its own settings file writes
-// nothing into the user's home.
+// running on invisibly, --headless still runs, a first scene that does not load stops a windowed
+// start as it stops a headless one, and a run with its own settings file writes nothing into the
+// user's home.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,6 +84,41 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoAndStopsUnlessHeadless) {
         box.Start({"--headless", "--scene", "Main", "--frames", "5", "--settings", settings}, {});
     EXPECT_EQ(headless.status, 0) << headless.err;
     EXPECT_EQ(headless.err, "");
+}
+
+TEST(DesktopProgram, AFirstSceneThatDoesNotLoadStopsAWindowedStartWithTheLoadersMessage) {
+    // The scene loads while the window opens; a failed load still ends the start with status 1
+    // and the loader's one message, and with no display the display is what is said (the scene
+    // is not read at all then).
+    const std::string assets = std::string(TT_SOURCE_DIR) + "/tests/data/assets";
+    const struct {
+        const char* name;
+        const char* scene;
+        std::vector<std::string> env;
+        const char* said;
+        const char* notSaid;
+    } cases[] = {
+        {"wrong value",
+         "BadTypeForTest",
+         {"SDL_VIDEODRIVER=offscreen"},
+         "BadTypeForTest.json /objects/0/position: expected an array of 3 numbers",
+         "no display"},
+        {"missing scene", "NoSuchSceneForTest", {"SDL_VIDEODRIVER=offscreen"}, "no such scene", "no display"},
+        {"no display", "BadTypeForTest", {}, "towertint: no display available", "BadTypeForTest.json"},
+    };
+    Sandbox box;
+    const std::string settings = (box.dir / "s.json").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = box.Start({"--assets", assets, "--scene", c.scene, "--frames", "1", "--window",
+                                     "320x240", "--settings", settings},
+                                    c.env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::size_t at = r.err.find(c.said);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.said, at + 1), std::string::npos) << "said once: " << r.err;
+        EXPECT_EQ(r.err.find(c.notSaid), std::string::npos) << r.err;
+    }
 }
 
 TEST(DesktopProgram, ARunWithItsOwnSettingsFileLeavesTheHomeFolderAlone) {
