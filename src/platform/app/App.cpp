@@ -15,6 +15,7 @@
 #include "platform/core/RunReport.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/WorkerThreads.h"
 
 #include <SDL.h>
 
@@ -90,6 +91,9 @@ void PrintError(const std::string& message) {
     Log::Error("%s", ReadContext::OneLine(message).c_str());
 }
 
+// Worker threads made ahead of a windowed start's load: the font's glyph rasterisers.
+[[maybe_unused]] constexpr int kWorkersAhead = 3;
+
 void SayNoDisplay() {
     // Running on invisibly would look like a hang: say why and stop.
     Log::Error("no display available (%s); start with --headless to run without a window",
@@ -110,6 +114,9 @@ bool LoadWhileWindowOpens(const std::function<void()>& load, const CommandLine& 
     load();
     return true;
 #else
+    // Threads the load hands work to (the font's glyph rasterisers) are made now: made while the
+    // window loads the GL driver, each would wait for the driver's whole load.
+    WorkerThreads::Reserve(kWorkersAhead);
     std::exception_ptr failure;
     std::thread loader([&] {
         try {
@@ -331,6 +338,7 @@ int App::Main(int argc, char** argv) {
         modules.clear();
         session.engine.reset();
     }
+    WorkerThreads::StopAll();
     SettingsStore::SetCurrent(nullptr);
     return status;
 }

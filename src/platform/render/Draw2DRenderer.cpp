@@ -16,6 +16,9 @@
 namespace Platform {
 
 namespace {
+// Helper threads rasterising the font's common glyphs ahead at most.
+constexpr int kFontHelpers = 3;
+
 // Processors this program may run on (its affinity where the system tells it).
 int ProcessorsAvailable() {
 #if defined(__linux__)
@@ -227,7 +230,14 @@ void Draw2DRenderer::PrepareFont() {
     // the first reads them instead of rasterising them.
     if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
         font_.UseCacheFile(settings.parent_path() / kGlyphCacheFileName);
-    font_.PrepareInBackground(GlyphSource::Create(), std::move(ascii), ProcessorsAvailable() > 1);
+    // A few rasterisers share the set out, so that it is ready before the first frame wants it;
+    // a single processor keeps one, started after the first frame.
+    const int processors = ProcessorsAvailable();
+    const int helpers = std::clamp(processors - 1, 1, kFontHelpers);
+    std::vector<std::unique_ptr<GlyphSource>> sources;
+    for (int i = 0; i < helpers; ++i)
+        sources.push_back(GlyphSource::Create());
+    font_.PrepareInBackground(std::move(sources), std::move(ascii), processors > 1);
 }
 
 Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {

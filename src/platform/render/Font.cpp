@@ -9,28 +9,40 @@
 #include <atomic>
 #include <cstring>
 #ifndef __EMSCRIPTEN__
+#include "platform/core/WorkerThreads.h"
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #endif
 
 namespace Platform {
 
-// Glyphs rasterised ahead on a thread of their own. Each is claimed once, by the helper (which
-// then fills its bitmap) or by the font's own thread (which rasterises it itself, the helper then
-// passing over it), so no glyph is rasterised twice. The font's thread hands what it rasterised
-// of the set back (FontReady), so that the cache file can hold the whole set.
+// Glyphs rasterised ahead by helper threads, each with a rasteriser of its own. Each glyph is
+// claimed once, by a helper (which then fills its bitmap) or by the font's own thread (which
+// rasterises it itself, the helpers then passing over it), so no glyph is rasterised twice. The
+// font's thread hands what it rasterised of the set back (FontReady), so that the cache file can
+// hold the whole set; the last helper to finish writes it. The helpers run on worker threads
+// (WorkerThreads), each holding the set, so it lives until the last is done with it.
 struct Font::Prepared {
     enum State : int { Waiting, Helper, Ready, Font, FontReady };
     std::u32string codePoints;
     std::vector<GlyphBitmap> bitmaps;
     std::unique_ptr<std::atomic<int>[]> states;
-    std::atomic<std::size_t> done{0};  // bitmaps the helper has made
-    std::atomic<bool> finished{false}; // the helper has passed over every glyph
+    std::atomic<std::size_t> done{0};  // bitmaps the helpers have made
+    std::atomic<bool> finished{false}; // every helper has passed over every glyph
     std::atomic<bool> stop{false};
-    std::unique_ptr<GlyphSource> source;
+    std::atomic<std::size_t> passing{0};               // helpers still passing over the set
+    std::vector<std::unique_ptr<GlyphSource>> sources; // one per helper
     std::filesystem::path file; // the cache file to write when done, and the key it is written for
     std::string key;
+    bool started = false; // the font's thread only
 #ifndef __EMSCRIPTEN__
-    std::thread thread;
+    // Helpers that may still use the font (its cached bitmaps): the font waits for none to be
+    // left before it lets the set go.
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t active = 0;
 #endif
 };
 
@@ -48,23 +60,33 @@ Font::~Font() {
 void Font::StopPreparing() {
     if (!prepared_)
         return;
-    prepared_->stop.store(true, std::memory_order_relaxed);
+    Prepared& p = *prepared_;
+    p.stop.store(true, std::memory_order_relaxed);
 #ifndef __EMSCRIPTEN__
-    if (prepared_->thread.joinable())
-        prepared_->thread.join();
+    std::unique_lock lock(p.mutex);
+    p.ended.wait(lock, [&p] { return p.active == 0; });
+    lock.unlock();
 #endif
     prepared_.reset();
 }
 
 void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
                                bool startNow) {
+    std::vector<std::unique_ptr<GlyphSource>> helpers;
+    helpers.push_back(std::move(helper));
+    PrepareInBackground(std::move(helpers), std::move(codePoints), startNow);
+}
+
+void Font::PrepareInBackground(std::vector<std::unique_ptr<GlyphSource>> helpers, std::u32string codePoints,
+                               bool startNow) {
 #ifdef __EMSCRIPTEN__
-    (void)helper;
+    (void)helpers;
     (void)codePoints;
     (void)startNow;
 #else
     StopPreparing();
-    if (!loaded_ || !helper || codePoints.empty())
+    std::erase(helpers, nullptr);
+    if (!loaded_ || helpers.empty() || codePoints.empty())
         return;
     // Glyphs kept from an earlier start need no rasterising.
     std::string key;
@@ -86,15 +108,20 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
     std::erase_if(codePoints, [this](char32_t cp) { return cached_.count(cp) != 0; });
     if (codePoints.empty())
         return;
-    helper->SetFallbackFiles(FallbackPaths());
-    if (!helper->Open({path_}))
+    for (std::unique_ptr<GlyphSource>& helper : helpers) {
+        helper->SetFallbackFiles(FallbackPaths());
+        if (!helper->Open({path_}))
+            helper.reset();
+    }
+    std::erase(helpers, nullptr);
+    if (helpers.empty())
         return;
-    prepared_ = std::make_unique<Prepared>();
+    prepared_ = std::make_shared<Prepared>();
     Prepared& p = *prepared_;
     p.codePoints = std::move(codePoints);
     p.bitmaps.resize(p.codePoints.size());
     p.states = std::make_unique<std::atomic<int>[]>(p.codePoints.size());
-    p.source = std::move(helper);
+    p.sources = std::move(helpers);
     p.file = cacheFile_;
     p.key = std::move(key);
     if (startNow)
@@ -104,37 +131,62 @@ void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32stri
 
 void Font::StartPreparing() {
 #ifndef __EMSCRIPTEN__
-    if (!prepared_ || prepared_->thread.joinable())
+    if (!prepared_ || prepared_->started)
         return;
     Prepared& p = *prepared_;
-    p.thread = std::thread([&p, &cached = cached_] {
-        for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
-            int expected = Prepared::Waiting;
-            if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
-                continue;
-            p.source->Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
-            p.states[i].store(Prepared::Ready, std::memory_order_release);
-            p.done.fetch_add(1, std::memory_order_relaxed);
-        }
-        // The set into the cache file: what came from it, what the helper made and what the font's
-        // thread has handed back. Stopped early (the program ends), it keeps what is made so far;
-        // the next start makes the rest and writes the file again.
-        if (!p.key.empty()) {
-            std::vector<GlyphCache::Entry> entries;
-            entries.reserve(cached.size() + p.codePoints.size());
-            for (const auto& [cp, bitmap] : cached)
-                entries.push_back({cp, bitmap});
-            for (std::size_t i = 0; i < p.codePoints.size(); ++i) {
-                const int state = p.states[i].load(std::memory_order_acquire);
-                if (state == Prepared::Ready || state == Prepared::FontReady)
-                    entries.push_back({p.codePoints[i], p.bitmaps[i]});
+    p.started = true;
+    p.passing.store(p.sources.size(), std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(p.mutex);
+        p.active = p.sources.size();
+    }
+    for (std::unique_ptr<GlyphSource>& source : p.sources)
+        WorkerThreads::Run([set = prepared_, &source = *source, &cached = cached_] {
+            PrepareWith(source, *set, cached);
+            // The font may go from here on; the set stays until this job lets it go.
+            {
+                const std::lock_guard lock(set->mutex);
+                --set->active;
             }
-            GlyphCache::Write(p.file, p.key, entries);
-        }
-        p.finished.store(true, std::memory_order_release);
-    });
+            set->ended.notify_all();
+        });
 #endif
 }
+
+#ifndef __EMSCRIPTEN__
+void Font::PrepareWith(GlyphSource& source, Prepared& p,
+                       const std::unordered_map<char32_t, GlyphBitmap>& cached) {
+    // The helpers walk the set in the same order, each taking the next glyph nobody has claimed.
+    for (std::size_t i = 0; i < p.codePoints.size() && !p.stop.load(std::memory_order_relaxed); ++i) {
+        int expected = Prepared::Waiting;
+        if (!p.states[i].compare_exchange_strong(expected, Prepared::Helper, std::memory_order_acq_rel))
+            continue;
+        source.Render(p.codePoints[i], kBasePixelSize, p.bitmaps[i]);
+        p.states[i].store(Prepared::Ready, std::memory_order_release);
+        p.done.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The last helper out has seen every other helper's glyphs (they were stored before their
+    // count went down).
+    if (p.passing.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    // The set into the cache file: what came from it, what the helpers made and what the font's
+    // thread has handed back. Stopped early (the program ends), it keeps what is made so far;
+    // the next start makes the rest and writes the file again.
+    if (!p.key.empty()) {
+        std::vector<GlyphCache::Entry> entries;
+        entries.reserve(cached.size() + p.codePoints.size());
+        for (const auto& [cp, bitmap] : cached)
+            entries.push_back({cp, bitmap});
+        for (std::size_t i = 0; i < p.codePoints.size(); ++i) {
+            const int state = p.states[i].load(std::memory_order_acquire);
+            if (state == Prepared::Ready || state == Prepared::FontReady)
+                entries.push_back({p.codePoints[i], p.bitmaps[i]});
+        }
+        GlyphCache::Write(p.file, p.key, entries);
+    }
+    p.finished.store(true, std::memory_order_release);
+}
+#endif
 
 bool Font::PreparingDone() const {
     return !prepared_ || prepared_->finished.load(std::memory_order_acquire);

@@ -52,7 +52,11 @@ public:
     // of the set used before then are rasterised at once as always and go into the file too.
     void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
                              bool startNow = true);
-    // Starts the helper that PrepareInBackground set up without starting; nothing otherwise.
+    // The same with a helper thread for each rasteriser of `helpers`, sharing the set out between
+    // them (each takes the next glyph nobody has yet); the file is written once, by the last.
+    void PrepareInBackground(std::vector<std::unique_ptr<GlyphSource>> helpers, std::u32string codePoints,
+                             bool startNow = true);
+    // Starts the helpers that PrepareInBackground set up without starting; nothing otherwise.
     void StartPreparing();
     // Where glyphs rasterised ahead are kept between starts (GlyphCache); none by default. Set
     // before PrepareInBackground.
@@ -102,7 +106,10 @@ private:
     void StopPreparing();
 
     struct Prepared;
-    std::unique_ptr<Prepared> prepared_;
+    // One helper thread's work: its share of the set, and the cache file when it is the last.
+    static void PrepareWith(GlyphSource& source, Prepared& p,
+                            const std::unordered_map<char32_t, GlyphBitmap>& cached);
+    std::shared_ptr<Prepared> prepared_;
 
     std::unique_ptr<GlyphSource> source_;
     std::filesystem::path cacheFile_;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,10 +47,14 @@ protected:
 
     // Loads the default font; false (the test then skips) where none is installed.
     static bool Load(Font& f) { return f.LoadFirst(Font::DefaultPaths()); }
-    // As a start does: the set is taken from the file or rasterised ahead (and the file written).
-    bool Prepare(Font& f) const {
+    // As a start does: the set is taken from the file or rasterised ahead by `helpers` threads
+    // (and the file written).
+    bool Prepare(Font& f, int helpers = 1) const {
         f.UseCacheFile(File());
-        f.PrepareInBackground(GlyphSource::Create(), kSet);
+        std::vector<std::unique_ptr<GlyphSource>> sources;
+        for (int i = 0; i < helpers; ++i)
+            sources.push_back(GlyphSource::Create());
+        f.PrepareInBackground(std::move(sources), kSet);
         for (int wait = 0; wait < 1000000 && !f.PreparingDone(); ++wait) // bounded: a fault fails
             std::this_thread::yield();
         return f.PreparingDone();
@@ -85,18 +90,24 @@ protected:
 };
 
 TEST_F(GlyphCacheFile, ALaterStartTakesTheSetFromTheFileAndDrawsAsTheFirst) {
-    Font first, later, plain;
-    if (!Load(first) || !Load(later) || !Load(plain))
-        GTEST_SKIP() << "no font installed";
-    ASSERT_TRUE(Prepare(first));
-    EXPECT_EQ(first.CachedCount(), 0u);
-    ASSERT_TRUE(fs::is_regular_file(File())) << "the first start writes the file";
+    // With several helpers the last one out writes the file: it still holds every glyph.
+    for (const int helpers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        fs::remove(File());
+        Font first, later, plain;
+        if (!Load(first) || !Load(later) || !Load(plain))
+            GTEST_SKIP() << "no font installed";
+        ASSERT_TRUE(Prepare(first, helpers));
+        EXPECT_EQ(first.CachedCount(), 0u);
+        EXPECT_EQ(first.PreparedCount(), kSet.size()) << "each glyph made once";
+        ASSERT_TRUE(fs::is_regular_file(File())) << "the first start writes the file";
 
-    ASSERT_TRUE(Prepare(later));
-    EXPECT_EQ(later.CachedCount(), kSet.size());
-    EXPECT_EQ(later.PreparedCount(), 0u) << "nothing left to rasterise ahead";
-    ExpectSameText(later, plain);
-    EXPECT_TRUE(lines_.empty()) << lines_.front();
+        ASSERT_TRUE(Prepare(later));
+        EXPECT_EQ(later.CachedCount(), kSet.size());
+        EXPECT_EQ(later.PreparedCount(), 0u) << "nothing left to rasterise ahead";
+        ExpectSameText(later, plain);
+        EXPECT_TRUE(lines_.empty()) << lines_.front();
+    }
 }
 
 TEST_F(GlyphCacheFile, AHelperStartedAfterTheFirstFrameStillKeepsTheWholeSet) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,35 +130,42 @@ TEST(TextShaping, ArabicJoinsAndRightToLeftRunsAreDrawnRightToLeft) {
 
 TEST(FontAhead, GlyphsRasterisedAheadFillTheAtlasAsGlyphsRasterisedOnFirstUse) {
     // The same lines through a font that rasterised some glyphs ahead and one that did not: the
-    // widths, the quads and every atlas byte agree. 'é' and '!' were not asked for ahead; 'Q' is
-    // used at once, before the helper may have reached it, and is then rasterised on first use as
-    // always (the helper passes over it); the rest come from the helper once it is done.
-    Font ahead, plain;
-    if (!ahead.LoadFirst(Font::DefaultPaths()) || !plain.LoadFirst(Font::DefaultPaths()))
-        GTEST_SKIP() << "no font installed";
+    // widths, the quads and every atlas byte agree, with one helper or several sharing the set.
+    // 'é' and '!' were not asked for ahead; 'Q' is used at once, before a helper may have reached
+    // it, and is then rasterised on first use as always (the helpers pass over it); the rest come
+    // from the helpers once they are done.
     const std::u32string asked = U"ABCDEFGHIJKLMNOPRSTUVWXYZ 0123456789Q";
-    ahead.PrepareInBackground(GlyphSource::Create(), asked);
     const std::vector<std::string> lines = {"QUICK", "PLAY AGAIN", "Caf\xC3\xA9 42!", "TAP TO START"};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines[i]);
-        if (i == 1) // bounded, so that a fault fails rather than hangs
-            for (int wait = 0; wait < 1000000 && !ahead.PreparingDone(); ++wait)
-                std::this_thread::yield();
-        EXPECT_EQ(ahead.Measure(lines[i], 30.0f), plain.Measure(lines[i], 30.0f));
-        std::vector<Platform::GlyphQuad> a, p;
-        ahead.Layout(lines[i], {10, 20}, 30.0f, a);
-        plain.Layout(lines[i], {10, 20}, 30.0f, p);
-        ASSERT_EQ(a.size(), p.size());
-        for (std::size_t k = 0; k < a.size(); ++k) {
-            EXPECT_EQ(a[k].x0, p[k].x0);
-            EXPECT_EQ(a[k].y1, p[k].y1);
-            EXPECT_EQ(a[k].u0, p[k].u0);
-            EXPECT_EQ(a[k].v0, p[k].v0);
+    for (const int helpers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        Font ahead, plain;
+        if (!ahead.LoadFirst(Font::DefaultPaths()) || !plain.LoadFirst(Font::DefaultPaths()))
+            GTEST_SKIP() << "no font installed";
+        std::vector<std::unique_ptr<GlyphSource>> sources;
+        for (int i = 0; i < helpers; ++i)
+            sources.push_back(GlyphSource::Create());
+        ahead.PrepareInBackground(std::move(sources), asked);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            if (i == 1) // bounded, so that a fault fails rather than hangs
+                for (int wait = 0; wait < 1000000 && !ahead.PreparingDone(); ++wait)
+                    std::this_thread::yield();
+            EXPECT_EQ(ahead.Measure(lines[i], 30.0f), plain.Measure(lines[i], 30.0f));
+            std::vector<Platform::GlyphQuad> a, p;
+            ahead.Layout(lines[i], {10, 20}, 30.0f, a);
+            plain.Layout(lines[i], {10, 20}, 30.0f, p);
+            ASSERT_EQ(a.size(), p.size());
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(a[k].x0, p[k].x0);
+                EXPECT_EQ(a[k].y1, p[k].y1);
+                EXPECT_EQ(a[k].u0, p[k].u0);
+                EXPECT_EQ(a[k].v0, p[k].v0);
+            }
         }
+        ASSERT_TRUE(ahead.PreparingDone());
+        // Every glyph asked for was made once: by a helper, or here for those used before one came.
+        EXPECT_GE(ahead.PreparedCount(), asked.size() - 5); // Q, U, I, C, K may have been taken first
+        EXPECT_LE(ahead.PreparedCount(), asked.size());
+        EXPECT_TRUE(ahead.atlas() == plain.atlas());
     }
-    ASSERT_TRUE(ahead.PreparingDone());
-    // Every glyph asked for was made once: by the helper, or here for those used before it came.
-    EXPECT_GE(ahead.PreparedCount(), asked.size() - 5); // Q, U, I, C, K may have been taken first
-    EXPECT_LE(ahead.PreparedCount(), asked.size());
-    EXPECT_TRUE(ahead.atlas() == plain.atlas());
 }
