@@ -20,6 +20,7 @@
 #include "platform/render/Gl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -28,7 +29,9 @@ namespace Platform {
 
 namespace {
 RenderModule* g_active = nullptr;
-bool g_contextReady = false;
+// Set by the window on the main thread, which may be opening it while the modules are made on
+// another (a windowed start loads its scene meanwhile).
+std::atomic<bool> g_contextReady{false};
 // Longest wait for the previous frame: a lost or hung device never stalls the loop for good.
 constexpr GLuint64 kFrameWaitLimitNs = 1'000'000'000;
 
@@ -263,10 +266,10 @@ RenderModule* RenderModule::Active() {
     return g_active;
 }
 void RenderModule::SetContextReady(bool ready) {
-    g_contextReady = ready;
+    g_contextReady.store(ready, std::memory_order_relaxed);
 }
 bool RenderModule::ContextReady() {
-    return g_contextReady;
+    return g_contextReady.load(std::memory_order_relaxed);
 }
 
 bool RenderModule::EnsureGl() {
