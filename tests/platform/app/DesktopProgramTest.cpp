@@ -89,8 +89,10 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoAndStopsUnlessHeadless) {
 TEST(DesktopProgram, AFirstSceneThatDoesNotLoadStopsAWindowedStartWithTheLoadersMessage) {
     // The scene loads while the window opens; a failed load still ends the start with status 1
     // and the loader's one message, and with no display the display is what is said (the scene
-    // is not read at all then).
+    // is not read at all then). The GL driver keeps a few allocations past the window's end,
+    // which a sanitizer build's leak check would turn into a status of its own.
     const std::string assets = std::string(TT_SOURCE_DIR) + "/tests/data/assets";
+    const std::string offscreen = "SDL_VIDEODRIVER=offscreen", noLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
     const struct {
         const char* name;
         const char* scene;
@@ -100,10 +102,10 @@ TEST(DesktopProgram, AFirstSceneThatDoesNotLoadStopsAWindowedStartWithTheLoaders
     } cases[] = {
         {"wrong value",
          "BadTypeForTest",
-         {"SDL_VIDEODRIVER=offscreen"},
+         {offscreen, noLeakCheck},
          "BadTypeForTest.json /objects/0/position: expected an array of 3 numbers",
          "no display"},
-        {"missing scene", "NoSuchSceneForTest", {"SDL_VIDEODRIVER=offscreen"}, "no such scene", "no display"},
+        {"missing scene", "NoSuchSceneForTest", {offscreen, noLeakCheck}, "no such scene", "no display"},
         {"no display", "BadTypeForTest", {}, "towertint: no display available", "BadTypeForTest.json"},
     };
     Sandbox box;
