@@ -284,7 +284,7 @@ int Draw2DRenderer::Flush() {
     }
     if (!gl_) {
         gl_ = std::make_unique<Gl>();
-        gl_->ok = gl_->program.Build(kVertex2D, kFragment2D);
+        gl_->ok = gl_->program.Build(kVertex2D, kFragment2D, programCache_);
         if (gl_->ok) {
             gl_->uScreen = gl_->program.Uniform("uScreen");
             gl_->uAtlas = gl_->program.Uniform("uAtlas");

@@ -10,6 +10,8 @@
 
 namespace Platform {
 
+class GlProgramCache;
+
 class Draw2DRenderer : public Draw2D {
 public:
     struct Vertex {
@@ -54,6 +56,9 @@ public:
     static constexpr const char* kGlyphCacheFileName = "glyphs.cache";
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Segment>& segments() const { return segments_; }
+    // Where the 2D program is kept between starts (none: compiled every start). Set before the
+    // first Flush.
+    void SetProgramCache(GlProgramCache* cache) { programCache_ = cache; }
     // Draws everything collected (needs a current GL context) and clears the lists.
     // Returns the number of draw calls made.
     int Flush();
@@ -74,6 +79,7 @@ private:
     std::vector<GlyphQuad> glyphScratch_;
     struct Gl;
     std::unique_ptr<Gl> gl_;
+    GlProgramCache* programCache_ = nullptr;
 };
 
 } // namespace Platform

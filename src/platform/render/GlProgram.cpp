@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include "platform/render/Gl.h"
+#include "platform/render/GlProgramCache.h"
 
 #include <cstdio>
 #include <vector>
@@ -34,7 +35,14 @@ GlProgram::~GlProgram() {
         glDeleteProgram(id_);
 }
 
-bool GlProgram::Build(const char* vertexSource, const char* fragmentSource) {
+bool GlProgram::Build(const char* vertexSource, const char* fragmentSource, GlProgramCache* cache) {
+    if (cache && cache->keeping()) {
+        id_ = glCreateProgram();
+        if (cache->Load(id_, vertexSource, fragmentSource))
+            return true;
+        glDeleteProgram(id_);
+        id_ = 0;
+    }
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {
@@ -47,6 +55,10 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource) {
     id_ = glCreateProgram();
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
+#if !defined(__EMSCRIPTEN__)
+    if (cache && cache->keeping())
+        glProgramParameteri(id_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(id_);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -60,6 +72,8 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource) {
         id_ = 0;
         return false;
     }
+    if (cache)
+        cache->Keep(id_, vertexSource, fragmentSource);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/ModuleRegistry.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Draw2DRenderer.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <unordered_map>
 
 namespace Platform {
@@ -249,6 +251,7 @@ RenderModule::RenderModule() : draw2D_(std::make_unique<Draw2DRenderer>()) {
 }
 
 RenderModule::~RenderModule() {
+    programs_.Save();
     RunReport::RemoveSection(reportSection_);
     if (Draw2D::Current() == draw2D_.get())
         Draw2D::SetCurrent(nullptr);
@@ -277,8 +280,16 @@ bool RenderModule::EnsureGl() {
         return true;
     if (glFailed_ || !g_contextReady)
         return false;
+    // Programs linked at an earlier start come from the file beside the settings, as the font's
+    // glyphs do: a start after the first compiles none.
+    std::filesystem::path cacheFile;
+    if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
+        cacheFile = settings.parent_path() / kProgramCacheFileName;
+    programs_.Open(cacheFile, GlProgramCache::DriverKey());
+    draw2D_->SetProgramCache(&programs_);
     gl_ = std::make_unique<Gl>();
-    if (!gl_->program.Build(kVertex3D, kFragment3D) || !gl_->lines.Build(kVertexLines, kFragmentLines)) {
+    if (!gl_->program.Build(kVertex3D, kFragment3D, &programs_) ||
+        !gl_->lines.Build(kVertexLines, kFragmentLines, &programs_)) {
         glFailed_ = true;
         gl_.reset();
         return false;
@@ -593,6 +604,9 @@ void RenderModule::EndFrame() {
         draw2D_->DrawText(text, {box.x + 8, box.y, box.w - 16, box.h}, px, {1, 1, 1, 1}, TextAlign::Left);
     }
     const int calls2D = draw2D_->Flush();
+    // Out of the first frame's way; a run of one frame writes it at its end.
+    if (++framesEnded_ == 2)
+        programs_.Save();
     ThrottleFrames();
     stats_.drawCalls3D = pendingCalls3D_;
     stats_.drawCalls2D = calls2D;

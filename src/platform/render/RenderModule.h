@@ -13,6 +13,7 @@
 #include "platform/core/EngineModule.h"
 #include "platform/core/Vec3.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/GlProgramCache.h"
 #include "platform/render/Mat4.h"
 
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     void SetFrameTime(float ms) { stats_.frameMs = ms; }
     bool glReady() const { return glReady_; }
     Draw2DRenderer& draw2D() { return *draw2D_; }
+    // The linked programs kept beside the settings between starts (GlProgramCache).
+    static constexpr const char* kProgramCacheFileName = "programs.cache";
+    const GlProgramCache& programCache() const { return programs_; }
 
 private:
     bool EnsureGl();
@@ -97,6 +101,8 @@ private:
     // How far the drawn view stands from the camera's Transform this frame.
     Vec3 eyeShift_{};
     bool glFailed_ = false;
+    GlProgramCache programs_;
+    int framesEnded_ = 0; // the cache file is written after the second frame, or at the end
 };
 
 } // namespace Platform
