@@ -1,24 +1,24 @@
 #include "platform/render/GlProgramCache.h"
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
 
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace Platform {
 
 namespace {
-// "TTPC", then a version that changes with the layout: the key, the entry count, each entry's
-// sources hash, binary format, length and bytes, and last a hash of all that precedes.
+// "TTPC", then a version that changes with the layout of the body: the entry count, then each
+// entry's sources hash, binary format, length and bytes.
 constexpr char kMagic[4] = {'T', 'T', 'P', 'C'};
 constexpr std::uint32_t kVersion = 1;
 // What a file must keep to be read: a handful of programs of at most a few megabytes each.
 constexpr std::uint32_t kMaxEntries = 64;
 constexpr std::uint32_t kMaxBinaryBytes = 4u << 20;
 
-std::uint64_t Hash(const unsigned char* data, std::size_t n, std::uint64_t h = 0xCBF29CE484222325ull) {
+// FNV-1a over bytes, to tell pairs of shader sources apart.
+std::uint64_t Fnv1a(const unsigned char* data, std::size_t n, std::uint64_t h = 0xCBF29CE484222325ull) {
     for (std::size_t i = 0; i < n; ++i)
         h = (h ^ data[i]) * 0x100000001B3ull;
     return h;
@@ -29,31 +29,6 @@ const char* GlText(GLenum name) {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
-void Put(std::vector<unsigned char>& out, const void* p, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    out.insert(out.end(), b, b + n);
-}
-
-// Reads the file's fields in order, never past `end`.
-class Reader {
-public:
-    Reader(const std::vector<unsigned char>& d, std::size_t end) : data_(d), end_(end) {}
-    bool Bytes(void* p, std::size_t n) {
-        if (n > end_ - at_)
-            return false;
-        if (n > 0)
-            std::memcpy(p, data_.data() + at_, n);
-        at_ += n;
-        return true;
-    }
-    template <typename T> bool Value(T& v) { return Bytes(&v, sizeof v); }
-    std::size_t left() const { return end_ - at_; }
-
-private:
-    const std::vector<unsigned char>& data_;
-    std::size_t end_;
-    std::size_t at_ = 0;
-};
 } // namespace
 
 std::string GlProgramCache::DriverKey() {
@@ -63,10 +38,10 @@ std::string GlProgramCache::DriverKey() {
 
 std::uint64_t GlProgramCache::SourcesHash(const char* vertexSource, const char* fragmentSource) {
     const std::uint64_t h =
-        Hash(reinterpret_cast<const unsigned char*>(vertexSource), std::strlen(vertexSource));
+        Fnv1a(reinterpret_cast<const unsigned char*>(vertexSource), std::strlen(vertexSource));
     const unsigned char gap = 0; // "ab" + "c" is not "a" + "bc"
-    return Hash(reinterpret_cast<const unsigned char*>(fragmentSource), std::strlen(fragmentSource),
-                Hash(&gap, 1, h));
+    return Fnv1a(reinterpret_cast<const unsigned char*>(fragmentSource), std::strlen(fragmentSource),
+                 Fnv1a(&gap, 1, h));
 }
 
 void GlProgramCache::Open(const std::filesystem::path& file, std::string driverKey) {
@@ -97,51 +72,12 @@ void GlProgramCache::Open(const std::filesystem::path& file, std::string driverK
 }
 
 bool GlProgramCache::Read(std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file_, ec)) {
-        why = std::filesystem::exists(file_, ec) ? "not a regular file" : "missing";
+    CacheFile::Reader r;
+    if (!CacheFile::Read(file_, kMagic, kVersion, key_,
+                         static_cast<std::uintmax_t>(kMaxEntries) * (kMaxBinaryBytes + 16) + (1u << 16),
+                         "made by another driver", r, why))
         return false;
-    }
-    std::vector<unsigned char> data;
-    {
-        std::ifstream in(file_, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        if (size < 0 || size > static_cast<std::streamoff>(kMaxEntries) * kMaxBinaryBytes) {
-            why = "unreadable";
-            return false;
-        }
-        data.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(data.data()), size)) {
-            why = "unreadable";
-            return false;
-        }
-    }
-    std::uint64_t stored = 0;
-    if (data.size() < sizeof kMagic + sizeof stored) {
-        why = "damaged (too short)";
-        return false;
-    }
-    const std::size_t body = data.size() - sizeof stored;
-    std::memcpy(&stored, data.data() + body, sizeof stored);
-    if (Hash(data.data(), body) != stored) {
-        why = "damaged (its check sum does not match)";
-        return false;
-    }
-    Reader r(data, body);
-    char magic[4];
-    std::uint32_t version = 0, keyLength = 0, count = 0;
-    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !r.Value(version) ||
-        version != kVersion || !r.Value(keyLength) || keyLength > r.left()) {
-        why = "of another format";
-        return false;
-    }
-    std::string key(keyLength, '\0');
-    r.Bytes(key.data(), keyLength);
-    if (key != key_) {
-        why = "made by another driver";
-        return false;
-    }
+    std::uint32_t count = 0;
     if (!r.Value(count) || count > kMaxEntries) {
         why = "damaged (entry count)";
         return false;
@@ -227,53 +163,17 @@ bool GlProgramCache::Save() {
     if (!changed_ || file_.empty())
         return true;
     changed_ = false;
-    std::vector<unsigned char> out;
-    Put(out, kMagic, sizeof kMagic);
     // Only the programs of this run: those of sources changed since drop out.
     std::erase_if(entries_, [](const Entry& e) { return !e.used; });
-    const std::uint32_t version = kVersion, keyLength = static_cast<std::uint32_t>(key_.size()),
-                        count = static_cast<std::uint32_t>(entries_.size());
-    Put(out, &version, sizeof version);
-    Put(out, &keyLength, sizeof keyLength);
-    Put(out, key_.data(), key_.size());
-    Put(out, &count, sizeof count);
+    CacheFile::Writer w = CacheFile::Begin(kMagic, kVersion, key_);
+    w.Value(static_cast<std::uint32_t>(entries_.size()));
     for (const Entry& e : entries_) {
-        const auto length = static_cast<std::uint32_t>(e.binary.size());
-        Put(out, &e.sources, sizeof e.sources);
-        Put(out, &e.format, sizeof e.format);
-        Put(out, &length, sizeof length);
-        Put(out, e.binary.data(), e.binary.size());
+        w.Value(e.sources);
+        w.Value(e.format);
+        w.Value(static_cast<std::uint32_t>(e.binary.size()));
+        w.Bytes(e.binary.data(), e.binary.size());
     }
-    const std::uint64_t sum = Hash(out.data(), out.size());
-    Put(out, &sum, sizeof sum);
-
-    std::error_code ec;
-    // Only a regular file of ours is replaced: a folder or device of that name is left alone.
-    if (std::filesystem::exists(file_, ec) && !std::filesystem::is_regular_file(file_, ec))
-        return false;
-    std::filesystem::path temp = file_;
-    temp += ".tmp";
-    if (const auto st = std::filesystem::symlink_status(temp, ec);
-        std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
-        return false;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return false;
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        if (!f.good()) {
-            f.close();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    // Written whole, then renamed over the old: a reader never sees half a file.
-    std::filesystem::rename(temp, file_, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return CacheFile::Write(file_, w);
 }
 
 } // namespace Platform

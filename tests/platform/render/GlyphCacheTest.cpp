@@ -2,6 +2,8 @@
 // one that rasterised them; a file made from another font, or damaged, is not used, says so, and
 // is made again; and nothing but a regular file of ours is ever replaced.
 #include "platform/render/GlyphCache.h"
+
+#include "FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlyphSource.h"
@@ -76,14 +78,8 @@ protected:
         }
         EXPECT_TRUE(a.atlas() == b.atlas());
     }
-    std::vector<char> Bytes() const {
-        std::ifstream in(File(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void SetBytes(const std::vector<char>& bytes) const {
-        std::ofstream(File(), std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::vector<char> Bytes() const { return ReadFileBytes(File()); }
+    void SetBytes(const std::vector<char>& bytes) const { WriteFileBytes(File(), bytes); }
 
     fs::path dir_;
     std::vector<std::string> lines_;

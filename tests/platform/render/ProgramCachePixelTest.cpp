@@ -2,6 +2,7 @@
 // beside the settings and draws exactly what the first drew; a file of another driver, or
 // damaged, is not used, the programs are compiled as on a first start, and the file is made
 // again for the next.
+#include "FileBytes.h"
 #include "RenderGlFixture.h"
 
 #include "platform/core/SettingsStore.h"
@@ -58,14 +59,8 @@ protected:
         picture = pixels_;
         return render_->programCache().LoadedCount();
     }
-    std::vector<char> Bytes() const {
-        std::ifstream in(File(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void SetBytes(const std::vector<char>& bytes) const {
-        std::ofstream(File(), std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::vector<char> Bytes() const { return ReadFileBytes(File()); }
+    void SetBytes(const std::vector<char>& bytes) const { WriteFileBytes(File(), bytes); }
 
     fs::path dir_;
     std::unique_ptr<Platform::SettingsStore> store_;
