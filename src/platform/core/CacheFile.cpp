@@ -52,9 +52,10 @@ bool CacheFile::ReadAll(const std::filesystem::path& file, std::uintmax_t maxByt
 }
 
 bool CacheFile::Read(const std::filesystem::path& file, const char (&magic)[4], std::uint32_t version,
-                     const std::string& key, std::uintmax_t maxBytes, const char* otherKey, Reader& body,
-                     std::string& why) {
+                     const std::string& key, std::uintmax_t maxBytes, std::uint32_t maxCount,
+                     const char* otherKey, Reader& body, std::uint32_t& count, std::string& why) {
     body = Reader();
+    count = 0;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         why = std::filesystem::exists(file, ec) ? "not a regular file" : "missing";
@@ -89,16 +90,23 @@ bool CacheFile::Read(const std::filesystem::path& file, const char (&magic)[4], 
         why = otherKey;
         return false;
     }
+    if (!r.Value(count) || count > maxCount) {
+        count = 0;
+        why = "damaged (entry count)";
+        return false;
+    }
     body = std::move(r);
     return true;
 }
 
-CacheFile::Writer CacheFile::Begin(const char (&magic)[4], std::uint32_t version, const std::string& key) {
+CacheFile::Writer CacheFile::Begin(const char (&magic)[4], std::uint32_t version, const std::string& key,
+                                   std::uint32_t count) {
     Writer w;
     w.Bytes(magic, sizeof magic);
     w.Value(version);
     w.Value(static_cast<std::uint32_t>(key.size()));
     w.Bytes(key.data(), key.size());
+    w.Value(count);
     return w;
 }
 

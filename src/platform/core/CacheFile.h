@@ -1,9 +1,9 @@
 #pragma once
 // A file one start keeps for the starts after it (the font's glyph bitmaps, linked GL programs).
 // Its layout: a four-letter magic, a layout version, the key of what its contents were made from,
-// the body, and last a 64-bit hash of all that precedes. A file is read whole and checked before
-// anything in it is used: one of another magic, version or key, or damaged in any way, is refused
-// with the reason. It is written into a temporary file beside it and renamed over it, so a reader
+// the count of its entries, the entries, and last a 64-bit hash of all that precedes. A file is read whole
+// and checked before anything in it is used: one of another magic, version or key, or damaged in any way, is
+// refused with the reason. It is written into a temporary file beside it and renamed over it, so a reader
 // never sees half a file, and only a regular file is read or replaced (a folder or device of that
 // name is left alone).
 #include <cstdint>
@@ -40,14 +40,16 @@ public:
         std::vector<unsigned char> data_;
     };
 
-    // Reads `file` (at most `maxBytes`). True with `body` at the start of the body when the file
-    // is whole and of this magic, version and key; otherwise false with `why` saying what was
-    // wrong: "missing" when there is no file, `otherKey` when it was made from something else.
+    // Reads `file` (at most `maxBytes`). True with `body` at its first entry and `count` set when
+    // the file is whole, of this magic, version and key, and has at most `maxCount` entries;
+    // otherwise false with `why` saying what was wrong: "missing" when there is no file,
+    // `otherKey` when it was made from something else.
     static bool Read(const std::filesystem::path& file, const char (&magic)[4], std::uint32_t version,
-                     const std::string& key, std::uintmax_t maxBytes, const char* otherKey, Reader& body,
-                     std::string& why);
-    // A writer with the header of a file of this magic, version and key.
-    static Writer Begin(const char (&magic)[4], std::uint32_t version, const std::string& key);
+                     const std::string& key, std::uintmax_t maxBytes, std::uint32_t maxCount,
+                     const char* otherKey, Reader& body, std::uint32_t& count, std::string& why);
+    // A writer with the header of a file of this magic, version and key, and `count` entries.
+    static Writer Begin(const char (&magic)[4], std::uint32_t version, const std::string& key,
+                        std::uint32_t count);
     // Ends the file with its hash and puts it in place of `file`; false when it could not be.
     static bool Write(const std::filesystem::path& file, Writer& writer);
 

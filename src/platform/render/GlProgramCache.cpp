@@ -9,8 +9,8 @@
 namespace Platform {
 
 namespace {
-// "TTPC", then a version that changes with the layout of the body: the entry count, then each
-// entry's sources hash, binary format, length and bytes.
+// "TTPC", then a version that changes with the layout of an entry: its sources hash, binary format, length
+// and bytes.
 constexpr char kMagic[4] = {'T', 'T', 'P', 'C'};
 constexpr std::uint32_t kVersion = 1;
 // What a file must keep to be read: a handful of programs of at most a few megabytes each.
@@ -73,15 +73,11 @@ void GlProgramCache::Open(const std::filesystem::path& file, std::string driverK
 
 bool GlProgramCache::Read(std::string& why) {
     CacheFile::Reader r;
+    std::uint32_t count = 0;
     if (!CacheFile::Read(file_, kMagic, kVersion, key_,
                          static_cast<std::uintmax_t>(kMaxEntries) * (kMaxBinaryBytes + 16) + (1u << 16),
-                         "made by another driver", r, why))
+                         kMaxEntries, "made by another driver", r, count, why))
         return false;
-    std::uint32_t count = 0;
-    if (!r.Value(count) || count > kMaxEntries) {
-        why = "damaged (entry count)";
-        return false;
-    }
     std::vector<Entry> entries(count);
     for (Entry& e : entries) {
         std::uint32_t length = 0;
@@ -165,8 +161,8 @@ bool GlProgramCache::Save() {
     changed_ = false;
     // Only the programs of this run: those of sources changed since drop out.
     std::erase_if(entries_, [](const Entry& e) { return !e.used; });
-    CacheFile::Writer w = CacheFile::Begin(kMagic, kVersion, key_);
-    w.Value(static_cast<std::uint32_t>(entries_.size()));
+    CacheFile::Writer w =
+        CacheFile::Begin(kMagic, kVersion, key_, static_cast<std::uint32_t>(entries_.size()));
     for (const Entry& e : entries_) {
         w.Value(e.sources);
         w.Value(e.format);

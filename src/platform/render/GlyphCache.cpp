@@ -9,8 +9,8 @@
 namespace Platform {
 
 namespace {
-// "TTGC", then a version that changes with the layout of the body: the entry count, then per entry
-// the code point, advance, offsets, width, height and w * h bytes.
+// "TTGC", then a version that changes with the layout of an entry: the code point, advance, offsets, width,
+// height and w * h bytes.
 constexpr char kMagic[4] = {'T', 'T', 'G', 'C'};
 constexpr std::uint32_t kVersion = 2;
 // Far above what kMaxEntries glyphs of kMaxSide a side can fill.
@@ -38,14 +38,10 @@ bool GlyphCache::Read(const std::filesystem::path& file, const std::string& key,
                       std::string& why) {
     out.clear();
     CacheFile::Reader r;
-    if (!CacheFile::Read(file, kMagic, kVersion, key, kMaxFileBytes, "made from another font or rasteriser",
-                         r, why))
-        return false;
     std::uint32_t count = 0;
-    if (!r.Value(count) || count > kMaxEntries) {
-        why = "damaged (entry count)";
+    if (!CacheFile::Read(file, kMagic, kVersion, key, kMaxFileBytes, kMaxEntries,
+                         "made from another font or rasteriser", r, count, why))
         return false;
-    }
     std::vector<Entry> entries(count);
     for (Entry& e : entries) {
         std::uint32_t cp = 0;
@@ -75,8 +71,7 @@ bool GlyphCache::Write(const std::filesystem::path& file, const std::string& key
                        const std::vector<Entry>& entries) {
     if (entries.size() > kMaxEntries)
         return false;
-    CacheFile::Writer w = CacheFile::Begin(kMagic, kVersion, key);
-    w.Value(static_cast<std::uint32_t>(entries.size()));
+    CacheFile::Writer w = CacheFile::Begin(kMagic, kVersion, key, static_cast<std::uint32_t>(entries.size()));
     for (const Entry& e : entries) {
         const GlyphBitmap& b = e.bitmap;
         if (b.w < 0 || b.h < 0 || b.w > kMaxSide || b.h > kMaxSide ||
