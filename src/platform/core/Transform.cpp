@@ -126,6 +126,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const bool wasActive = owner_->activeInHierarchy();
     DetachFromParent();
     parent_ = newParent;
+    ++hierarchyVersion_;
     SiblingList().push_back(this);
     Invalidate();
     if (worldPositionStays) {

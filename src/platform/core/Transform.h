@@ -130,6 +130,9 @@ public:
     Vec3 InverseTransformVector(Vec3 world) const;
 
     Transform* parent() const { return parent_; }
+    // A number that changes whenever any Transform moves to another parent: while it reads the
+    // same, every hierarchy is as it was (objects made meanwhile hang under new parents only).
+    static std::uint64_t HierarchyVersion() { return hierarchyVersion_; }
     // Re-parents, keeping the world pose when worldPositionStays (the default). Refuses cycles.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root();
@@ -187,6 +190,7 @@ private:
     mutable bool worldStale_ = true;
     bool childrenSwept_ = false; // the scene's teardown has this one in its list of parents to sweep
     static inline std::uint64_t worldVersions_ = 0; // the last version handed out
+    static inline std::uint64_t hierarchyVersion_ = 0;
 };
 
 } // namespace Platform
