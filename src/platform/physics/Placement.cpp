@@ -43,9 +43,8 @@ BodySlot* PhysicsWorld::Impl::NearestBody(const ColliderSlot& s) const {
     if (bodyByObject.empty())
         return nullptr;
     for (const Transform* p = &s.collider->transform(); p; p = p->parent()) {
-        auto it = bodyByObject.find(&p->gameObject());
-        if (it != bodyByObject.end())
-            return it->second;
+        if (BodySlot* b = bodyByObject.Find(&p->gameObject()))
+            return b;
     }
     return nullptr;
 }
