@@ -9,6 +9,10 @@ namespace Platform {
 
 namespace {
 Vec3 SafeDiv(Vec3 a, Vec3 s) {
+    // Most objects are not scaled, and a value divided by 1 is that value: three divisions
+    // saved on every move of a child object.
+    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+        return a;
     auto d = [](float v, float k) { return k == 0.0f ? 0.0f : v / k; };
     return {d(a.x, s.x), d(a.y, s.y), d(a.z, s.z)};
 }
