@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Gameplay::RagdollBase::Controllers {
 
@@ -25,7 +26,12 @@ void RagdollController::SetRotationOverride(bool value) {
 void RagdollController::Rotate() {
     if (rotationVector == Platform::Vec3::Zero())
         return;
-    const Platform::Quat target = Platform::Quat::LookRotation(rotationVector);
+    if (!hasLook_ || std::memcmp(&lookVector_, &rotationVector, sizeof rotationVector) != 0) {
+        lookVector_ = rotationVector;
+        lookTarget_ = Platform::Quat::LookRotation(rotationVector);
+        hasLook_ = true;
+    }
+    const Platform::Quat target = lookTarget_;
     const float t = std::clamp(Platform::Time::deltaTime() * rotateSpeed, 0.0f, 1.0f);
     transform().SetRotation(Platform::Quat::Lerp(transform().rotation(), target, t));
 }

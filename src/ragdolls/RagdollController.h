@@ -5,6 +5,7 @@
 // FollowerRagdollController are this controller under the name of the character they serve.
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/Quat.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vec3.h"
 #include "platform/physics/Rigidbody.h"
@@ -44,6 +45,13 @@ public:
         type.Field("rotateSpeed", static_cast<float T::*>(&RagdollController::rotateSpeed), 0, 1000);
         type.Field("rb", static_cast<Platform::Ref<Platform::Rigidbody> T::*>(&RagdollController::rb));
     }
+
+private:
+    // The facing last turned towards and its rotation: a crowd standing or walking straight
+    // keeps its vector for many frames.
+    Platform::Vec3 lookVector_{};
+    Platform::Quat lookTarget_{};
+    bool hasLook_ = false;
 };
 
 } // namespace Gameplay::RagdollBase::Controllers

@@ -195,11 +195,14 @@ TEST(MenusScenario, TheBackControlPausesAndResumesAndThePauseCardRestartsOrQuits
 
     SceneRun s("Main");
     s.Press(Key::Enter);
-    const GameManager* before = GameManager::instance.Get();
+    // A weak reference, not the address: the new match may well be made where the old one was.
+    const Platform::Ref<GameManager> before = GameManager::instance;
+    ASSERT_TRUE(before);
     s.Press(Key::Escape);
     s.Tap("RestartButton");
     s.Tick();
-    EXPECT_NE(GameManager::instance.Get(), before) << "the scene was loaded again";
+    EXPECT_FALSE(before) << "the old match went with its scene";
+    ASSERT_TRUE(GameManager::instance) << "the scene was loaded again";
     EXPECT_FALSE(Platform::Time::paused());
     EXPECT_TRUE(GameManager::instance->startPanel->activeSelf());
 

@@ -9,17 +9,25 @@ namespace Platform {
 
 namespace {
 Vec3 SafeDiv(Vec3 a, Vec3 s) {
+    // Most objects are not scaled, and a value divided by 1 is that value: three divisions
+    // saved on every move of a child object.
+    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+        return a;
     auto d = [](float v, float k) { return k == 0.0f ? 0.0f : v / k; };
     return {d(a.x, s.x), d(a.y, s.y), d(a.z, s.z)};
 }
 } // namespace
 
 void Transform::RefreshWorld() const {
+    // Rotation and scale that are not stale are what they would be worked out to again: the
+    // parent's rotation and scale and the local ones they come from are unchanged.
     if (parent_) {
         const WorldPose& p = parent_->World();
         world_.position = p.position + p.rotation * Vec3::Scale(p.scale, localPosition_);
-        world_.rotation = (p.rotation * localRotation_).Normalized();
-        world_.scale = Vec3::Scale(p.scale, localScale_);
+        if (turnStale_) {
+            world_.rotation = (p.rotation * localRotation_).Normalized();
+            world_.scale = Vec3::Scale(p.scale, localScale_);
+        }
     } else {
         world_.position = localPosition_;
         world_.rotation = localRotation_;
@@ -27,14 +35,26 @@ void Transform::RefreshWorld() const {
     }
     worldVersion_ = ++worldVersions_;
     worldStale_ = false;
+    turnStale_ = false;
 }
 
 void Transform::InvalidateSubtree() {
+    const bool told = worldStale_; // its watchers heard of it when it first went stale
+    worldStale_ = true;
+    turnStale_ = true;
+    if (!told)
+        TellWatchers();
+    for (Transform* c : children_)
+        if (!c->turnStale_)
+            c->InvalidateSubtree();
+}
+
+void Transform::InvalidatePositionsBelow() {
     worldStale_ = true;
     TellWatchers();
     for (Transform* c : children_)
         if (!c->worldStale_)
-            c->InvalidateSubtree();
+            c->InvalidatePositionsBelow();
 }
 
 void Transform::AddWatcher(TransformWatcher& w) {
@@ -59,7 +79,7 @@ void Transform::SetPosition(Vec3 world) {
     if (SameBits(local, localPosition_))
         return;
     localPosition_ = local;
-    Invalidate();
+    InvalidatePositions();
 }
 
 void Transform::SetRotation(Quat world) {
@@ -126,6 +146,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const bool wasActive = owner_->activeInHierarchy();
     DetachFromParent();
     parent_ = newParent;
+    ++hierarchyVersion_;
     SiblingList().push_back(this);
     Invalidate();
     if (worldPositionStays) {

@@ -54,7 +54,7 @@ public:
         if (SameBits(p, localPosition_))
             return;
         localPosition_ = p;
-        Invalidate();
+        InvalidatePositions();
     }
     void SetLocalRotation(Quat q) {
         const Quat n = q.Normalized();
@@ -130,6 +130,9 @@ public:
     Vec3 InverseTransformVector(Vec3 world) const;
 
     Transform* parent() const { return parent_; }
+    // A number that changes whenever any Transform moves to another parent: while it reads the
+    // same, every hierarchy is as it was (objects made meanwhile hang under new parents only).
+    static std::uint64_t HierarchyVersion() { return hierarchyVersion_; }
     // Re-parents, keeping the world pose when worldPositionStays (the default). Refuses cycles.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root();
@@ -161,13 +164,21 @@ private:
         return world_;
     }
     void RefreshWorld() const;
-    // Marks this transform and its subtree stale. Invariant: a stale transform has only stale
-    // descendants, so the walk stops at the first stale one.
+    // Marks this transform and its subtree stale, rotations and scales too. Invariants: a stale
+    // transform has only stale descendants, and one whose rotation and scale are stale has only
+    // such descendants, so each walk stops at the first one already marked as it would mark it.
     void Invalidate() {
-        if (!worldStale_)
+        if (!turnStale_)
             InvalidateSubtree();
     }
     void InvalidateSubtree();
+    // After a change of position only: the world positions of the subtree go stale, its world
+    // rotations and scales (which no position goes into) stay as they are.
+    void InvalidatePositions() {
+        if (!worldStale_)
+            InvalidatePositionsBelow();
+    }
+    void InvalidatePositionsBelow();
     // Bit for bit: -0 differs from 0, and a NaN equals the same NaN.
     static bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     static bool SameBits(Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -185,8 +196,10 @@ private:
     mutable WorldPose world_;
     mutable std::uint64_t worldVersion_ = 0;
     mutable bool worldStale_ = true;
-    bool childrenSwept_ = false; // the scene's teardown has this one in its list of parents to sweep
+    mutable bool turnStale_ = true; // world rotation and scale stale too (implies worldStale_)
+    bool childrenSwept_ = false;    // the scene's teardown has this one in its list of parents to sweep
     static inline std::uint64_t worldVersions_ = 0; // the last version handed out
+    static inline std::uint64_t hierarchyVersion_ = 0;
 };
 
 } // namespace Platform

@@ -26,6 +26,7 @@ public:
         version_ = 0;
         for (const Transform* p = &t; p; p = p->parent())
             levels_.push_back({p, p->localPosition(), p->localRotation(), p->localScale()});
+        scale_ = t.lossyScale();
         valid_ = true;
     }
     // Take, also keeping the world version of t, so that WorldHolds answers without a walk.
@@ -39,10 +40,27 @@ public:
     }
     void Forget() { valid_ = false; }
     void Reserve(std::size_t levels) { levels_.reserve(levels); }
-    // Whether the chain and its scales are as taken (positions and rotations may differ).
-    bool ScalesHold(const Transform& t) const { return Holds(t, false); }
+    // Whether t's world scale has the bits it had when taken, the chain above it aside: all that
+    // a collider's shape takes from its hierarchy. One read of t's world values, which the step
+    // brings up to date anyway, instead of a walk up the chain.
+    bool WorldScaleHolds(const Transform& t) const {
+        return valid_ && levels_.front().t == &t && SameBits(t.lossyScale(), scale_);
+    }
     // Whether the chain and all its local values are as taken.
-    bool PoseHolds(const Transform& t) const { return Holds(t, true); }
+    bool PoseHolds(const Transform& t) const {
+        if (!valid_)
+            return false;
+        std::size_t i = 0;
+        for (const Transform* p = &t; p; p = p->parent(), ++i) {
+            if (i >= levels_.size())
+                return false;
+            const Level& l = levels_[i];
+            if (l.t != p || !SameBits(l.scale, p->localScale()) ||
+                !SameBits(l.position, p->localPosition()) || !SameBits(l.rotation, p->localRotation()))
+                return false;
+        }
+        return i == levels_.size();
+    }
 
 private:
     struct Level {
@@ -51,23 +69,8 @@ private:
         Quat rotation;
         Vec3 scale;
     };
-    bool Holds(const Transform& t, bool pose) const {
-        if (!valid_)
-            return false;
-        std::size_t i = 0;
-        for (const Transform* p = &t; p; p = p->parent(), ++i) {
-            if (i >= levels_.size())
-                return false;
-            const Level& l = levels_[i];
-            if (l.t != p || !SameBits(l.scale, p->localScale()))
-                return false;
-            if (pose &&
-                (!SameBits(l.position, p->localPosition()) || !SameBits(l.rotation, p->localRotation())))
-                return false;
-        }
-        return i == levels_.size();
-    }
     std::vector<Level> levels_;
+    Vec3 scale_{};              // t's world scale when taken
     std::uint64_t version_ = 0; // 0: not taken with TakeWorld
     bool valid_ = false;
 };

@@ -12,21 +12,29 @@ namespace Platform {
 namespace {
 
 // The hierarchy a collider is placed under, from its own Transform up to the root.
-inline void FillChain(std::vector<const Transform*>& chain, const Transform& t) {
-    chain.clear();
-    for (const Transform* p = &t; p; p = p->parent())
-        chain.push_back(p);
+inline void FillChain(ColliderSlot& s) {
+    s.chain.clear();
+    for (const Transform* p = &s.collider->transform(); p; p = p->parent())
+        s.chain.push_back(p);
+    s.chainVersion = Transform::HierarchyVersion();
 }
 
 // Whether the collider's hierarchy is no longer the one it was placed under (looked for once a
 // step for every collider on the list of moved ones, so kept where the step's loop can take it
-// in).
-inline bool ChainChanged(const ColliderSlot& s) {
+// in). While no Transform changed parent since the chain was last found whole, it holds without
+// a walk: a parent changes only that way, and a destroyed parent takes its children with it.
+inline bool ChainChanged(ColliderSlot& s) {
+    const std::uint64_t version = Transform::HierarchyVersion();
+    if (s.chainVersion == version)
+        return false;
     std::size_t i = 0;
     for (const Transform* p = &s.collider->transform(); p; p = p->parent(), ++i)
         if (i >= s.chain.size() || s.chain[i] != p)
             return true;
-    return i != s.chain.size();
+    if (i != s.chain.size())
+        return true;
+    s.chainVersion = version;
+    return false;
 }
 
 } // namespace
@@ -35,16 +43,15 @@ BodySlot* PhysicsWorld::Impl::NearestBody(const ColliderSlot& s) const {
     if (bodyByObject.empty())
         return nullptr;
     for (const Transform* p = &s.collider->transform(); p; p = p->parent()) {
-        auto it = bodyByObject.find(&p->gameObject());
-        if (it != bodyByObject.end())
-            return it->second;
+        if (BodySlot* b = bodyByObject.Find(&p->gameObject()))
+            return b;
     }
     return nullptr;
 }
 
 // Puts a collider into the world: into its nearest body, or as an object of its own.
 void PhysicsWorld::Impl::Place(ColliderSlot& s) {
-    FillChain(s.chain, s.collider->transform());
+    FillChain(s);
     s.seen.Forget();
     QueueMoved(s); // followed in full at the next step
     s.needsPlacing = false;
@@ -187,7 +194,7 @@ void PhysicsWorld::Impl::Flush(bool checkHierarchy) {
             if (!s.needsPlacing && !attachmentsDirty && !(checkHierarchy && ChainChanged(s)))
                 return;
             if (!s.needsPlacing && NearestBody(s) == s.body) {
-                FillChain(s.chain, s.collider->transform());
+                FillChain(s);
                 if (s.body)
                     s.local = ShapeLocalPose(s, *s.body);
                 return;

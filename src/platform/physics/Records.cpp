@@ -76,7 +76,7 @@ void PhysicsWorld::Impl::Add(Rigidbody& rb) {
     b.triggers.reserve(4);
     rb.slot_ = &b;
     rb.transform().AddWatcher(b);
-    bodyByObject[&rb.gameObject()] = &b;
+    bodyByObject.Set(&rb.gameObject(), &b);
     bodies.push_back(std::move(slot));
     shapesPending = true; // a new body starts without its shape
     attachmentsDirty = true;
@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::Remove(Rigidbody& rb) {
         world.removeRigidBody(b->body.get());
     rb.transform().RemoveWatcher(*b);
     rb.slot_ = nullptr;
-    bodyByObject.erase(&rb.gameObject());
+    bodyByObject.Erase(&rb.gameObject());
     std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
     attachmentsDirty = true;
 }

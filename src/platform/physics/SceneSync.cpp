@@ -37,16 +37,19 @@ void PhysicsWorld::Impl::SyncFromScene() {
         const bool onBodyObject = s.body && !s.bodyObject;
         const bool onChild = s.bodyObject && ct.parent() == &s.bodyObject->transform();
         // A collider on a direct child of its body's object, the usual place of a body's other
-        // colliders, mostly moved only with its body. While its fields and the scales above it
-        // hold, its shape and placement stand, and only its place on the body is looked at.
-        if (onChild && !s.needsPlacing && s.seen.ScalesHold(ct) && s.seenFields.HeldBy(*s.collider, s.kind)) {
+        // colliders, mostly moved only with its body. While its fields and its world scale hold,
+        // its shape and placement stand, and only its place on the body is looked at. (A body's
+        // collider needs placing again only for a changed shape, and the shape takes no more
+        // from the hierarchy than the world scale; a changed parent was dealt with by Flush.)
+        if (onChild && !s.needsPlacing && s.seen.WorldScaleHolds(ct) &&
+            s.seenFields.HeldBy(*s.collider, s.kind)) {
             FollowOnBody(s);
             (void)ct.worldVersion();
             s.queued = false;
             continue;
         }
-        const bool holds =
-            !s.body ? s.seen.WorldHolds(ct) : (onBodyObject ? s.seen.ScalesHold(ct) : s.seen.PoseHolds(ct));
+        const bool holds = !s.body ? s.seen.WorldHolds(ct)
+                                   : (onBodyObject ? s.seen.WorldScaleHolds(ct) : s.seen.PoseHolds(ct));
         if (!(!s.needsPlacing && holds && s.seenFields.HeldBy(*s.collider, s.kind))) {
             SyncCollider(s);
             if (!s.needsPlacing) {

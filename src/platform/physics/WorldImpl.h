@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/BodyIndex.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ContactSolver.h"
 #include "platform/physics/PairDispatcher.h"
@@ -25,7 +26,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -50,7 +50,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
     std::vector<std::unique_ptr<ColliderSlot>> colliders; // by serial
     std::vector<std::unique_ptr<BodySlot>> bodies;        // in order of enabling
-    std::unordered_map<const GameObject*, BodySlot*> bodyByObject;
+    BodyIndex bodyByObject;
     // Colliders whose Transform changed (or that were placed) since the step last followed
     // them, in no particular order; each once (ColliderSlot::queued).
     std::vector<ColliderSlot*> moved;

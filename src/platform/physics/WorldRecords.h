@@ -117,6 +117,8 @@ struct ColliderSlot final : TransformWatcher {
     GameObject* bodyObject = nullptr;
     Placing local;                       // shape pose in its body's object frame
     std::vector<const Transform*> chain; // the hierarchy this slot was placed under
+    // Transform::HierarchyVersion() when `chain` was last found to be the collider's hierarchy.
+    std::uint64_t chainVersion = ~std::uint64_t{0};
     // For a collider on a direct child of its body's object: the child's local values that
     // `local` was computed from.
     Vec3 seenLocalPosition{}, seenLocalScale{}, seenBodyScale{};

@@ -61,9 +61,13 @@ float Camera::aspect() const {
 
 Mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = transform();
-    // Cameras are not scaled: only the pose counts.
-    const Mat4 pose = Mat4::TRS(t.position(), t.rotation(), {1, 1, 1});
-    return pose.Inverse();
+    const std::uint64_t version = t.worldVersion();
+    if (version != viewVersion_) {
+        // Cameras are not scaled: only the pose counts.
+        view_ = Mat4::TRS(t.position(), t.rotation(), {1, 1, 1}).Inverse();
+        viewVersion_ = version;
+    }
+    return view_;
 }
 
 Mat4 Camera::ViewMatrix() const {

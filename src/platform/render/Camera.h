@@ -16,6 +16,7 @@
 #include "platform/core/Vec3.h"
 #include "platform/render/Mat4.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Platform {
@@ -69,6 +70,10 @@ public:
 
 private:
     std::size_t listIndex_ = static_cast<std::size_t>(-1);
+    // WorldToCameraMatrix of the Transform's world version `viewVersion_` (0: none yet): the
+    // screen placements of a frame ask for it several times for one pose.
+    mutable std::uint64_t viewVersion_ = 0;
+    mutable Mat4 view_{};
 };
 
 } // namespace Platform

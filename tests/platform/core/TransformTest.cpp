@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace Platform;
 
@@ -202,4 +204,83 @@ TEST(CoreTransform, SettingTheSameBitsIsNoChangeAndAnyOtherBitsAre) {
     }
     t.RemoveWatcher(watcher);
     child->transform().RemoveWatcher(childWatcher);
+}
+
+// World values are kept per part: a change of position leaves the world rotations and scales
+// below it as they are, a turn or a scale marks them stale too, also where a position change
+// came first and nothing was read in between. Whatever the order, every level's world values
+// have the bits they are worked out to afresh from the local values alone, and the watcher below
+// is told at least once and never more often than there were changes.
+TEST(CoreTransform, ChangesInAnyOrderGiveTheWorldValuesWorkedOutAfresh) {
+    struct Chain {
+        Transform *root, *mid, *leaf;
+    };
+    using Change = std::function<void(Chain&)>;
+    const Change moveRoot = [](Chain& c) { c.root->SetLocalPosition({1, -2, 0.5f}); };
+    const Change moveMid = [](Chain& c) { c.mid->SetPosition({4, 0.25f, -3}); };
+    const Change moveLeaf = [](Chain& c) { c.leaf->SetLocalPosition({0.1f, 0.7f, 0.3f}); };
+    const Change turnRoot = [](Chain& c) { c.root->SetLocalRotation(Quat::Euler(0, 37, 5)); };
+    const Change turnMid = [](Chain& c) { c.mid->SetRotation(Quat::Euler(12, -50, 0)); };
+    const Change scaleMid = [](Chain& c) { c.mid->SetLocalScale({2, 0.5f, 3}); };
+    const Change read = [](Chain& c) { (void)c.leaf->position(); };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"a position alone", {moveMid}},
+        {"a position, then a turn above it", {moveMid, turnRoot}},
+        {"a position, then a scale at its level", {moveLeaf, scaleMid}},
+        {"a position, then a turn at its level", {moveMid, turnMid}},
+        {"positions at every level, then a turn at the top", {moveLeaf, moveMid, moveRoot, turnRoot}},
+        {"a position, a read, a turn", {moveRoot, read, turnMid}},
+        {"a turn, then a position below it", {turnRoot, moveLeaf}},
+    };
+    auto sameBits = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine engine;
+        Scene& scene = engine.scene();
+        GameObject* r = scene.CreateObject("root");
+        GameObject* m = scene.CreateObject("mid", &r->transform());
+        GameObject* l = scene.CreateObject("leaf", &m->transform());
+        Chain c{&r->transform(), &m->transform(), &l->transform()};
+        c.root->SetLocalRotation(Quat::Euler(3, 20, 0));
+        c.mid->SetLocalPosition({0, 1, 2});
+        c.mid->SetLocalScale({1.5f, 1.5f, 1.5f});
+        c.leaf->SetLocalRotation(Quat::Euler(0, -15, 8));
+        CountingWatcher watcher;
+        c.leaf->AddWatcher(watcher);
+        (void)c.leaf->worldVersion(); // fresh everywhere
+        const int toldBefore = watcher.told;
+        for (const Change& change : k.changes)
+            change(c);
+        (void)c.leaf->worldVersion();
+        EXPECT_LE(watcher.told - toldBefore, static_cast<int>(k.changes.size()));
+        EXPECT_GE(watcher.told - toldBefore, 1);
+        // The values as kept, then as worked out afresh from the local values alone: a scale
+        // set at the top and back (exact setters) marks every part of every level stale.
+        struct Pose {
+            Vec3 position;
+            Quat rotation;
+            Vec3 scale;
+        };
+        auto poses = [&c] {
+            std::vector<Pose> out;
+            for (const Transform* t : {c.root, c.mid, c.leaf})
+                out.push_back({t->position(), t->rotation(), t->lossyScale()});
+            return out;
+        };
+        const std::vector<Pose> kept = poses();
+        const Vec3 rootScale = c.root->localScale();
+        c.root->SetLocalScale({9, 9, 9});
+        c.root->SetLocalScale(rootScale);
+        const std::vector<Pose> afresh = poses();
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(sameBits(kept[i].position, afresh[i].position));
+            EXPECT_TRUE(sameBits(kept[i].rotation, afresh[i].rotation));
+            EXPECT_TRUE(sameBits(kept[i].scale, afresh[i].scale));
+        }
+    }
 }

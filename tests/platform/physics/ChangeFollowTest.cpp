@@ -252,3 +252,49 @@ TEST_F(PhysicsFollowsChanges, BodyFieldsSetBetweenStepsAreApplied) {
         EXPECT_EQ(std::fabs(t.rotation().y) > 0.1f, cases[i].turns) << t.rotation().y;
     }
 }
+
+// Scales set between steps anywhere above a body's colliders reach their shapes at the next
+// step; scales that leave every world scale as it was leave the shapes as they were. Each
+// character (capsule radius 0.4, trigger sphere radius 0.6, both centred 0.9 m up) stands under
+// a holder object it was moved under after it was made.
+TEST_F(PhysicsFollowsChanges, ScalesAboveABodysCollidersReachTheirShapes) {
+    struct Case {
+        const char* what;
+        Vec3 holder, body, trigger;       // local scales set between the steps
+        float capsuleScale, triggerScale; // world scales of the two colliders afterwards
+    };
+    const Case cases[] = {
+        {"holder scaled", {2, 2, 2}, {1, 1, 1}, {1, 1, 1}, 2, 2},
+        {"body's object scaled", {1, 1, 1}, {2, 2, 2}, {1, 1, 1}, 2, 2},
+        {"trigger's object scaled", {1, 1, 1}, {1, 1, 1}, {2, 2, 2}, 1, 2},
+        {"holder doubled, body halved", {2, 2, 2}, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, 1, 1},
+        {"nothing scaled", {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 1, 1},
+    };
+    const std::uint32_t solid = Layers::GetMask({"Ragdoll"}), triggers = Layers::GetMask({"RagdollTrigger"});
+    Physics::SetQueriesHitTriggers(true);
+    std::vector<GameObject*> holders, characters;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float z = 10.0f * static_cast<float>(i);
+        holders.push_back(Object("Holder", {0, 0, z}));
+        characters.push_back(Character(cases[i].what, {0, 0, z}));
+        characters.back()->transform().SetParent(&holders.back()->transform());
+    }
+    Steps(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        holders[i]->transform().SetLocalScale(c.holder);
+        characters[i]->transform().SetLocalScale(c.body);
+        characters[i]->transform().GetChild(0)->SetLocalScale(c.trigger);
+    }
+    Steps(1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const float z = 10.0f * static_cast<float>(i);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({-20, 0.9f * c.capsuleScale, z}, {1, 0, 0}, hit, 40.0f, solid));
+        EXPECT_NEAR(hit.point.x, -0.4f * c.capsuleScale, 5e-3f);
+        ASSERT_TRUE(Physics::Raycast({-20, 0.9f * c.triggerScale, z}, {1, 0, 0}, hit, 40.0f, triggers));
+        EXPECT_NEAR(hit.point.x, -0.6f * c.triggerScale, 5e-3f);
+    }
+}
