@@ -56,6 +56,11 @@ public:
 
     // The file this store saves to; empty for an in-memory store or one with a backend.
     const std::filesystem::path& Path() const { return file_; }
+    // A file of `name` in the same folder as that file, where a start keeps what later starts
+    // reuse (the font's glyphs, linked GL programs); empty when the store has no file.
+    std::filesystem::path FileBeside(const char* name) const {
+        return file_.empty() ? std::filesystem::path() : file_.parent_path() / name;
+    }
 
     int GetInt(std::string_view key, int defaultValue) const;
     std::string GetString(std::string_view key, std::string_view defaultValue) const;

@@ -228,16 +228,12 @@ void Draw2DRenderer::PrepareFont() {
     std::u32string ascii(order.begin(), order.end());
     // Kept between starts beside the settings, as the player's other local files: a start after
     // the first reads them instead of rasterising them.
-    if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
-        font_.UseCacheFile(settings.parent_path() / kGlyphCacheFileName);
+    font_.UseCacheFile(SettingsStore::Current().FileBeside(kGlyphCacheFileName));
     // A few rasterisers share the set out, so that it is ready before the first frame wants it;
     // a single processor keeps one, started after the first frame.
     const int processors = ProcessorsAvailable();
-    const int helpers = std::clamp(processors - 1, 1, kFontHelpers);
-    std::vector<std::unique_ptr<GlyphSource>> sources;
-    for (int i = 0; i < helpers; ++i)
-        sources.push_back(GlyphSource::Create());
-    font_.PrepareInBackground(std::move(sources), std::move(ascii), processors > 1);
+    font_.PrepareInBackground(GlyphSource::CreateMany(std::clamp(processors - 1, 1, kFontHelpers)),
+                              std::move(ascii), processors > 1);
 }
 
 Vec2 Draw2DRenderer::MeasureText(std::string_view utf8, float pixelSize) {

@@ -70,13 +70,6 @@ void Font::StopPreparing() {
     prepared_.reset();
 }
 
-void Font::PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
-                               bool startNow) {
-    std::vector<std::unique_ptr<GlyphSource>> helpers;
-    helpers.push_back(std::move(helper));
-    PrepareInBackground(std::move(helpers), std::move(codePoints), startNow);
-}
-
 void Font::PrepareInBackground(std::vector<std::unique_ptr<GlyphSource>> helpers, std::u32string codePoints,
                                bool startNow) {
 #ifdef __EMSCRIPTEN__

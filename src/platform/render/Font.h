@@ -40,20 +40,18 @@ public:
     // The faces in use, main first (fallback faces appear as they are first needed).
     std::vector<std::string> FacesInUse() const;
     bool loaded() const { return loaded_; }
-    // Rasterises the glyphs of `codePoints` ahead, on a thread of its own with `helper` (a second
-    // rasteriser of the same backend, opened here on the loaded face), while the program goes on
-    // starting: a glyph first used after its turn is taken from there, one used before is
+    // Rasterises the glyphs of `codePoints` ahead on helper threads, one for each rasteriser of
+    // `helpers` (more rasterisers of the same backend, opened here on the loaded face), sharing
+    // the set out between them (each takes the next glyph nobody has yet), while the program goes
+    // on starting: a glyph first used after its turn is taken from there, one used before is
     // rasterised at once as always, so text never waits and looks the same either way. Call after
     // loading; does nothing in the browser build (one thread) or without a loaded face.
     // With a cache file set (UseCacheFile), glyphs of `codePoints` kept there from an earlier
-    // start are taken from it and only the others are rasterised ahead; once the helper has made
-    // them all, the file is written again with the whole set. With `startNow` false the helper
-    // waits for StartPreparing (on one processor it would only slow what is drawn first); glyphs
-    // of the set used before then are rasterised at once as always and go into the file too.
-    void PrepareInBackground(std::unique_ptr<GlyphSource> helper, std::u32string codePoints,
-                             bool startNow = true);
-    // The same with a helper thread for each rasteriser of `helpers`, sharing the set out between
-    // them (each takes the next glyph nobody has yet); the file is written once, by the last.
+    // start are taken from it and only the others are rasterised ahead; once the helpers have made
+    // them all, the last writes the file again with the whole set. With `startNow` false the
+    // helpers wait for StartPreparing (on one processor they would only slow what is drawn
+    // first); glyphs of the set used before then are rasterised at once as always and go into the
+    // file too.
     void PrepareInBackground(std::vector<std::unique_ptr<GlyphSource>> helpers, std::u32string codePoints,
                              bool startNow = true);
     // Starts the helpers that PrepareInBackground set up without starting; nothing otherwise.

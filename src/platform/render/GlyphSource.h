@@ -42,6 +42,8 @@ public:
 
     // The backend this program was built with.
     static std::unique_ptr<GlyphSource> Create();
+    // `count` rasterisers of that backend, one for each helper thread that shares out a set.
+    static std::vector<std::unique_ptr<GlyphSource>> CreateMany(int count);
     // The stb_truetype backend (always built; the browser's).
     static std::unique_ptr<GlyphSource> CreateStb();
     // The FreeType backend; null when the program was built without it.

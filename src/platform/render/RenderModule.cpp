@@ -24,7 +24,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <unordered_map>
 
 namespace Platform {
@@ -282,10 +281,7 @@ bool RenderModule::EnsureGl() {
         return false;
     // Programs linked at an earlier start come from the file beside the settings, as the font's
     // glyphs do: a start after the first compiles none.
-    std::filesystem::path cacheFile;
-    if (const std::filesystem::path& settings = SettingsStore::Current().Path(); !settings.empty())
-        cacheFile = settings.parent_path() / kProgramCacheFileName;
-    programs_.Open(cacheFile, GlProgramCache::DriverKey());
+    programs_.Open(SettingsStore::Current().FileBeside(kProgramCacheFileName), GlProgramCache::DriverKey());
     draw2D_->SetProgramCache(&programs_);
     gl_ = std::make_unique<Gl>();
     if (!gl_->program.Build(kVertex3D, kFragment3D, &programs_) ||

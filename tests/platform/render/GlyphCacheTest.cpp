@@ -4,6 +4,7 @@
 #include "platform/render/GlyphCache.h"
 
 #include "FileBytes.h"
+#include "FontCompare.h"
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlyphSource.h"
@@ -53,10 +54,7 @@ protected:
     // (and the file written).
     bool Prepare(Font& f, int helpers = 1) const {
         f.UseCacheFile(File());
-        std::vector<std::unique_ptr<GlyphSource>> sources;
-        for (int i = 0; i < helpers; ++i)
-            sources.push_back(GlyphSource::Create());
-        f.PrepareInBackground(std::move(sources), kSet);
+        f.PrepareInBackground(GlyphSource::CreateMany(helpers), kSet);
         for (int wait = 0; wait < 1000000 && !f.PreparingDone(); ++wait) // bounded: a fault fails
             std::this_thread::yield();
         return f.PreparingDone();
@@ -64,17 +62,7 @@ protected:
     static void ExpectSameText(Font& a, Font& b) {
         for (const std::string& line : kLines) {
             SCOPED_TRACE(line);
-            EXPECT_EQ(a.Measure(line, 30.0f), b.Measure(line, 30.0f));
-            std::vector<Platform::GlyphQuad> qa, qb;
-            a.Layout(line, {10, 20}, 30.0f, qa);
-            b.Layout(line, {10, 20}, 30.0f, qb);
-            ASSERT_EQ(qa.size(), qb.size());
-            for (std::size_t k = 0; k < qa.size(); ++k) {
-                EXPECT_EQ(qa[k].x0, qb[k].x0);
-                EXPECT_EQ(qa[k].y1, qb[k].y1);
-                EXPECT_EQ(qa[k].u0, qb[k].u0);
-                EXPECT_EQ(qa[k].v0, qb[k].v0);
-            }
+            ExpectSameLayout(a, b, line);
         }
         EXPECT_TRUE(a.atlas() == b.atlas());
     }
@@ -113,7 +101,7 @@ TEST_F(GlyphCacheFile, AHelperStartedAfterTheFirstFrameStillKeepsTheWholeSet) {
     if (!Load(f) || !Load(later) || !Load(plain))
         GTEST_SKIP() << "no font installed";
     f.UseCacheFile(File());
-    f.PrepareInBackground(GlyphSource::Create(), kSet, false);
+    f.PrepareInBackground(GlyphSource::CreateMany(1), kSet, false);
     std::u32string used;
     for (const std::string& line : kLines) {
         f.Measure(line, 30.0f);

@@ -3,6 +3,8 @@
 // lacks, a code point no face has draws as the replacement glyph, and a line is shaped and ordered
 // for drawing (Arabic joins, right-to-left runs reversed).
 #include "platform/render/GlyphSource.h"
+
+#include "FontCompare.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextShaping.h"
 
@@ -141,26 +143,13 @@ TEST(FontAhead, GlyphsRasterisedAheadFillTheAtlasAsGlyphsRasterisedOnFirstUse) {
         Font ahead, plain;
         if (!ahead.LoadFirst(Font::DefaultPaths()) || !plain.LoadFirst(Font::DefaultPaths()))
             GTEST_SKIP() << "no font installed";
-        std::vector<std::unique_ptr<GlyphSource>> sources;
-        for (int i = 0; i < helpers; ++i)
-            sources.push_back(GlyphSource::Create());
-        ahead.PrepareInBackground(std::move(sources), asked);
+        ahead.PrepareInBackground(GlyphSource::CreateMany(helpers), asked);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(lines[i]);
             if (i == 1) // bounded, so that a fault fails rather than hangs
                 for (int wait = 0; wait < 1000000 && !ahead.PreparingDone(); ++wait)
                     std::this_thread::yield();
-            EXPECT_EQ(ahead.Measure(lines[i], 30.0f), plain.Measure(lines[i], 30.0f));
-            std::vector<Platform::GlyphQuad> a, p;
-            ahead.Layout(lines[i], {10, 20}, 30.0f, a);
-            plain.Layout(lines[i], {10, 20}, 30.0f, p);
-            ASSERT_EQ(a.size(), p.size());
-            for (std::size_t k = 0; k < a.size(); ++k) {
-                EXPECT_EQ(a[k].x0, p[k].x0);
-                EXPECT_EQ(a[k].y1, p[k].y1);
-                EXPECT_EQ(a[k].u0, p[k].u0);
-                EXPECT_EQ(a[k].v0, p[k].v0);
-            }
+            ExpectSameLayout(ahead, plain, lines[i]);
         }
         ASSERT_TRUE(ahead.PreparingDone());
         // Every glyph asked for was made once: by a helper, or here for those used before one came.
