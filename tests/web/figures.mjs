@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Figures of the browser build, measured side by side in one run on this machine:
 //   node tests/web/figures.mjs [--frames N] [--warm-up W] [--repeat R] [--native-runs K] [--cpu C]
-//                              [--simulation-only] [--returning] [--compare DIR]... [--json FILE]
+//                              [--simulation-only] [--returning] [--first-game] [--compare DIR]...
+//                              [--json FILE]
 // - download size of the page (.wasm + .js + .data), raw and gzip (level 9);
 // - time from navigation to the first drawn frame (median of fresh loads, no offline copy);
 // - simulation time per engine step, browser against the native program, same scene, seed, time
@@ -16,7 +17,9 @@
 //   stretch after the first W frames (--warm-up W, default 600: ten seconds of play, while the
 //   browser still runs parts of the program in its quick first compilation), native runs of W
 //   frames taken off runs of the whole stretch; --returning takes it again on a returning
-//   player's third visit, when the browser starts from the optimised code it kept;
+//   player's third visit, when the browser starts from the optimised code it kept; --first-game
+//   takes it on a first visit's own path, a fresh profile playing Entry and the tutorial before
+//   Main, over Main's first N frames (both sides play the same frames before them);
 // - frame time in the browser at the phone viewport (animation frame intervals at the page's own pace).
 // The build measured is build/web (or TT_WEB_DIR); each --compare DIR measures another build (say
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
@@ -46,6 +49,8 @@ const CPU = option('--cpu', '1');
 const SIMULATION_ONLY = args.includes('--simulation-only');
 // Also the simulation figure of a returning player: a third visit in a browser profile of its own.
 const RETURNING = args.includes('--returning');
+// Also the simulation figure of Main as a first visit reaches it: after Entry and the tutorial.
+const FIRST_GAME = args.includes('--first-game');
 const compareDirs = args.flatMap((a, i) => (a === '--compare' && i + 1 < args.length ? [args[i + 1]] : []));
 const jsonOut = option('--json', null);
 const SEED = 3;
@@ -107,11 +112,12 @@ function downloadSize(dir) {
 }
 
 // `pinned`: on core CPU alone (the simulation figure); otherwise wherever the system puts it.
-async function nativeRun(frames, extra, pinned = false) {
+// `scene`: the scene it starts in (null: the game's own first scene, Entry).
+async function nativeRun(frames, extra, pinned = false, scene = 'Main') {
   const dir = mkdtempSync(path.join(tmpdir(), 'towertint-figures-'));
   try {
     const programArgs = [
-      '--scene', 'Main', '--autopilot', '--seed', String(SEED), '--dt', DT, '--frames', String(frames),
+      ...(scene ? ['--scene', scene] : []), '--autopilot', '--seed', String(SEED), '--dt', DT, '--frames', String(frames),
       '--settings', path.join(dir, 'settings.json'), '--report', path.join(dir, 'report.json'), ...extra,
     ];
     const [file, fileArgs] = pinned && CPU !== '' ? ['taskset', ['-c', CPU, nativeProgram, ...programArgs]] : [nativeProgram, programArgs];
@@ -231,8 +237,54 @@ async function simulationSample(browser, origin, context = null) {
   };
 }
 
+// A first visit's own path: a fresh profile plays Entry and the tutorial (where the browser first
+// compiles and then optimises the program's common code) and goes on into Main; the sample is
+// Main's first FRAMES frames. The run is the same to the last bit on both sides, so the native
+// program plays the same frames from the start and the stretch is taken between its reports at
+// the browser's frame counts.
+async function firstGameSample(browser, origin) {
+  const pin = pinRenderers(browser);
+  let start;
+  let warm;
+  let end;
+  try {
+    [start, warm, end] = await withGame(browser, origin, `?autopilot=1&seed=${SEED}&dt=${DT}&steps=${STEPS}`, async (page) => {
+      const s = await waitForReport(page, (y) => y.scene === 'Main', { timeout: 900_000, every: 20, what: 'scene Main' });
+      const w = await waitForReport(page, (y) => y.frames >= s.frames + WARMUP, { timeout: 900_000, every: 20, what: `${WARMUP} frames of Main` });
+      const e = await waitForReport(page, (y) => y.frames >= s.frames + FRAMES, { timeout: 900_000, what: `${FRAMES} frames of Main` });
+      return [s, w, e];
+    });
+  } finally {
+    await pin.stop();
+  }
+  if (!start.simulationFrameTime) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
+  const total = (x) => x.meanMs * x.samples;
+  const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
+  const sim = (x) => x.simulationFrameTime ?? x.frameTime;
+  const whole = [];
+  const steady = [];
+  for (let k = 0; k < NATIVE_RUNS; k++) {
+    const runs = [];
+    for (const r of [start, warm, end]) runs.push(sim(await nativeRun(r.frames, ['--headless'], true, null)));
+    whole.push(stretchMean(runs[0], runs[2]));
+    steady.push(stretchMean(runs[1], runs[2]));
+  }
+  const browserWhole = stretchMean(start.simulationFrameTime, end.simulationFrameTime);
+  const browserSteady = stretchMean(warm.simulationFrameTime, end.simulationFrameTime);
+  return {
+    mainFromFrame: start.frames,
+    frames: end.frames - start.frames,
+    browserMeanMs: browserWhole,
+    nativeMeanMs: median(whole),
+    meanRatio: browserWhole / median(whole),
+    browserSteadyMeanMs: browserSteady,
+    nativeSteadyMeanMs: median(steady),
+    steadyRatio: browserSteady / median(steady),
+  };
+}
+
 const figures = { frames: FRAMES, repeat: REPEAT, stepsPerFrame: STEPS, builds: {} };
-for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], returning: [], frame: [] };
+for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSize(b.dir), firstFrameMs: [], simulation: [], returning: [], firstGame: [], frame: [] };
 
 // A returning player: two whole visits in a profile kept on disk (the first one fills the HTTP
 // cache, the second the offline copy; each is left running a few seconds with nothing new to
@@ -263,6 +315,7 @@ try {
       const origin = servers[i].origin;
       f.simulation.push(await simulationSample(browser, origin));
       if (RETURNING) f.returning.push(await returningSample(origin));
+      if (FIRST_GAME) f.firstGame.push(await firstGameSample(browser, origin));
       if (SIMULATION_ONLY) continue;
       // Time to the first drawn frame, each load in a fresh profile context (nothing cached).
       f.firstFrameMs.push(await withGame(browser, origin, `?seed=${SEED}`, async (_page, ms) => ms));
@@ -325,6 +378,13 @@ for (const b of builds) {
     const med = (key) => `${median(ret.map((x) => x[key])).toFixed(2)}x (rounds ${range(ret.map((x) => x[key]), 2)})`;
     console.log(`  a returning player's third visit: browser mean ${range(ret.map((x) => x.browser.meanMs), 3)} ms, native ${range(ret.map((x) => x.native.meanMs), 3)} ms: ` +
       `${med('meanRatio')}; after the first ${WARMUP} frames ${med('steadyRatio')}`);
+  }
+  if (f.firstGame.length) {
+    const fg = f.firstGame;
+    const med = (key) => `${median(fg.map((x) => x[key])).toFixed(2)}x (rounds ${range(fg.map((x) => x[key]), 2)})`;
+    console.log(`  a first visit's Main after Entry and the tutorial (from frame ${range(fg.map((x) => x.mainFromFrame), 0)}, ${range(fg.map((x) => x.frames), 0)} frames): ` +
+      `browser mean ${range(fg.map((x) => x.browserMeanMs), 3)} ms, native ${range(fg.map((x) => x.nativeMeanMs), 3)} ms: ${med('meanRatio')}; ` +
+      `after its first ${WARMUP} frames ${med('steadyRatio')}`);
   }
   if (f.frame.length) {
     console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +
