@@ -186,6 +186,13 @@ function pinRenderers(browser) {
   return { stop: async () => { stopped = true; await loop; }, pinned: () => done.size };
 }
 
+// A report's simulation time per step (a native report from before it was kept apart: its frame
+// time, every frame being a step of simulation alone), and the mean per step between two reports
+// of one run.
+const stepTime = (x) => x.simulationFrameTime ?? x.frameTime;
+const total = (x) => x.meanMs * x.samples;
+const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
+
 // One simulation sample: the browser runs scene Main on the autopilot at STEPS steps a frame until
 // it has passed FRAMES engine frames; the native headless program then runs exactly as many,
 // NATIVE_RUNS times, and its figures are the medians of those runs.
@@ -206,17 +213,13 @@ async function simulationSample(browser, origin, context = null) {
   }
   const browserSim = r.simulationFrameTime;
   if (!browserSim || !warm.simulationFrameTime) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
-  const total = (x) => x.meanMs * x.samples;
-  // Mean per step from the warm-up's end to the end.
-  const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
   const natives = [];
   const steadyNatives = [];
   for (let k = 0; k < NATIVE_RUNS; k++) {
     const whole = await nativeRun(r.frames, ['--headless'], true);
     const early = await nativeRun(warm.frames, ['--headless'], true);
-    const sim = (x) => x.simulationFrameTime ?? x.frameTime;
-    natives.push(sim(whole));
-    steadyNatives.push(stretchMean(sim(early), sim(whole)));
+    natives.push(stepTime(whole));
+    steadyNatives.push(stretchMean(stepTime(early), stepTime(whole)));
   }
   const nativeSim = NATIVE_RUNS ? { meanMs: median(natives.map((x) => x.meanMs)), medianMs: median(natives.map((x) => x.medianMs)) } : { meanMs: NaN, medianMs: NaN };
   const browserSteady = stretchMean(warm.simulationFrameTime, browserSim);
@@ -258,14 +261,11 @@ async function firstGameSample(browser, origin) {
     await pin.stop();
   }
   if (!start.simulationFrameTime) throw new Error('the web report has no simulationFrameTime (a build from before it?)');
-  const total = (x) => x.meanMs * x.samples;
-  const stretchMean = (a, b) => (total(b) - total(a)) / (b.samples - a.samples);
-  const sim = (x) => x.simulationFrameTime ?? x.frameTime;
   const whole = [];
   const steady = [];
   for (let k = 0; k < NATIVE_RUNS; k++) {
     const runs = [];
-    for (const r of [start, warm, end]) runs.push(sim(await nativeRun(r.frames, ['--headless'], true, null)));
+    for (const r of [start, warm, end]) runs.push(stepTime(await nativeRun(r.frames, ['--headless'], true, null)));
     whole.push(stretchMean(runs[0], runs[2]));
     steady.push(stretchMean(runs[1], runs[2]));
   }
