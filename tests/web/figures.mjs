@@ -25,7 +25,7 @@
 // the one before a change) in the same run, their page loads taking turns, so they all meet the
 // same load on this shared machine. --repeat R takes the timed figures R times each.
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -72,8 +72,14 @@ const range = (xs, digits) => {
 };
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
 const run = promisify(execFile);
-// The cores this script may run on (what the pinned renderers are given back afterwards).
+// The cores this script may run on, and those of them besides CPU: where everything but the
+// timed threads runs (the browser's other threads and processes, this script, its server).
 const ownCpus = readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1] ?? '0-1023';
+const cpuSet = (list) => new Set(list.split(',').flatMap((part) => {
+  const [lo, hi = lo] = part.split('-').map(Number);
+  return Array.from({ length: hi - lo + 1 }, (_, k) => lo + k);
+}));
+const otherCpus = [...cpuSet(ownCpus)].filter((c) => String(c) !== CPU).join(',');
 
 for (const [name, value, least] of [['--frames', FRAMES, 1], ['--warm-up', WARMUP, 0], ['--repeat', REPEAT, 1], ['--native-runs', NATIVE_RUNS, 0]]) {
   if (!Number.isInteger(value) || value < least) {
@@ -179,11 +185,67 @@ function pinRenderers(browser) {
       }
       await sleep(50);
     }
-    // Renderers still alive (a spare one) go back to every core this script may use.
-    for (const id of done) await run('taskset', ['-p', '-c', ownCpus, String(id)]).catch(() => {});
+    // Renderers still alive (a spare one) go to the other cores, out of the native runs' way.
+    for (const id of done) await run('taskset', ['-p', '-c', otherCpus, String(id)]).catch(() => {});
     await cdp.detach().catch(() => {});
   })();
   return { stop: async () => { stopped = true; await loop; }, pinned: () => done.size };
+}
+
+// Keeps every thread of the browser's processes but the renderers' main threads off core CPU
+// until stopped, looking again every 50 ms: a thread made by a pinned main thread starts out on
+// CPU with it (the optimising compiler's jobs among them), and the system may put any other
+// thread there too, where it would take turns with the timed steps or the native runs.
+function keepOffCore(browser) {
+  const root = browser.process()?.pid;
+  if (CPU === '' || !root || !otherCpus) return async () => {};
+  const readOr = (file, fallback) => {
+    try {
+      return readFileSync(file, 'utf8');
+    } catch {
+      return fallback;
+    }
+  };
+  const listDir = (dir) => {
+    try {
+      return readdirSync(dir);
+    } catch {
+      return [];
+    }
+  };
+  let stopped = false;
+  const loop = (async () => {
+    while (!stopped) {
+      // The browser's processes: the launched one and every process below it.
+      const children = new Map();
+      for (const name of listDir('/proc')) {
+        if (!/^\d+$/.test(name)) continue;
+        const stat = readOr(`/proc/${name}/stat`, '');
+        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+        if (!children.has(ppid)) children.set(ppid, []);
+        children.get(ppid).push(Number(name));
+      }
+      const moved = [];
+      for (let queue = [root]; queue.length;) {
+        const pid = queue.pop();
+        queue.push(...(children.get(pid) ?? []));
+        const renderer = readOr(`/proc/${pid}/cmdline`, '').includes('--type=renderer');
+        for (const tid of listDir(`/proc/${pid}/task`).map(Number)) {
+          if (renderer && tid === pid) continue;
+          const allowed = readOr(`/proc/${pid}/task/${tid}/status`, '').match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1];
+          if (allowed && cpuSet(allowed).has(Number(CPU))) moved.push(String(tid));
+        }
+      }
+      if (moved.length) {
+        await run('sh', ['-c', 'for t in "$@"; do taskset -p -c "$0" "$t"; done >/dev/null 2>&1; true', otherCpus, ...moved]).catch(() => {});
+      }
+      await sleep(50);
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await loop;
+  };
 }
 
 // A report's simulation time per step (a native report from before it was kept apart: its frame
@@ -291,6 +353,7 @@ for (const b of builds) figures.builds[b.name] = { dir: b.dir, size: downloadSiz
 // compile, so the browser stores the optimised code), then the simulation sample of the third.
 async function returningSample(origin) {
   const { browser: own, close: closeOwn } = await launchBrowser();
+  const stopKeeping = keepOffCore(own);
   try {
     const context = own.defaultBrowserContext();
     for (let visit = 0; visit < 2; visit++) {
@@ -301,11 +364,16 @@ async function returningSample(origin) {
     }
     return await simulationSample(own, origin, context);
   } finally {
+    await stopKeeping();
     await closeOwn();
   }
 }
 
+// This script, its servers and the browsers it starts run off core CPU, which is the timed
+// threads' alone.
+if (CPU !== '' && otherCpus) await run('taskset', ['-a', '-p', '-c', otherCpus, String(process.pid)]);
 const { browser, close } = await launchBrowser();
+const stopKeeping = keepOffCore(browser);
 const servers = [];
 try {
   for (const b of builds) servers.push(await startServer(b.dir));
@@ -343,6 +411,7 @@ try {
     }
   }
 } finally {
+  await stopKeeping();
   await close();
   for (const s of servers) await s.close();
 }
