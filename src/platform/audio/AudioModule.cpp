@@ -44,8 +44,18 @@ AudioModule::~AudioModule() {
 }
 
 void AudioModule::OnInput() {
-    // From the second frame on (the first has been shown), sounds are made while there is an
-    // output to hear them; those made meanwhile go to the mixer here.
+    audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
+    // The switches may have been flipped anywhere (the settings card writes the store); they are
+    // read again only when some setting changed.
+    if (const std::uint64_t changes = SettingsStore::ChangeCount(); changes != settingsSeen_) {
+        settingsSeen_ = changes;
+        audio_.ApplySettings();
+    }
+}
+
+void AudioModule::OnRender() {
+    // From the second shown frame on (the first has been shown), sounds are made while there is
+    // an output to hear them; those made meanwhile go to the mixer here.
     if (frames_ < 2)
         ++frames_;
     if (frames_ >= 2 && wantOutput_) {
@@ -55,16 +65,9 @@ void AudioModule::OnInput() {
     if (frames_ >= 2 && audio_.OutputOpen()) {
         audio_.StartBackgroundRendering();
 #ifdef __EMSCRIPTEN__
-        audio_.RenderNext(); // one thread: one sound a frame
+        audio_.RenderNext(); // one thread: one sound a shown frame
 #endif
         audio_.HandOverRendered();
-    }
-    audio_.SetHeld(!shown_ || Time::effectiveTimeScale() == 0.0f);
-    // The switches may have been flipped anywhere (the settings card writes the store); they are
-    // read again only when some setting changed.
-    if (const std::uint64_t changes = SettingsStore::ChangeCount(); changes != settingsSeen_) {
-        settingsSeen_ = changes;
-        audio_.ApplySettings();
     }
 }
 
