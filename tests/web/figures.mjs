@@ -420,15 +420,16 @@ try {
 const windowed = SIMULATION_ONLY ? null : await nativeRun(FRAMES, ['--window', '390x844']);
 if (windowed) figures.nativeWindowed = { frames: windowed.frames, frameTime: windowed.frameTime, presentedFrameTime: windowed.presentedFrameTime ?? null };
 
+// The median of the rounds' ratio `key`, with their range.
+const ratioOf = (rounds, key) => {
+  const xs = rounds.map((x) => x[key]);
+  return `${median(xs).toFixed(2)}x (rounds ${range(xs, 2)})`;
+};
 for (const b of builds) {
   const f = figures.builds[b.name];
   const s = f.size;
   const sim = f.simulation;
   console.log(`== ${b.name}: ${f.dir}`);
-  const ratios = (key) => {
-    const xs = sim.map((x) => x[key]);
-    return `${median(xs).toFixed(2)}x (rounds ${range(xs, 2)})`;
-  };
   console.log(`download: ${mb(s.rawBytes)} MB raw, ${mb(s.gzipBytes)} MB gzip (` +
     Object.entries(s.files).map(([name, x]) => `${name.replace('towertint.', '')} ${mb(x.rawBytes)} / ${mb(x.gzipBytes)}`).join(', ') + ')');
   if (f.firstFrameMs.length) {
@@ -439,21 +440,19 @@ for (const b of builds) {
     `${NATIVE_RUNS} native runs a round):`);
   console.log(`  browser mean ${range(sim.map((x) => x.browser.meanMs), 3)} ms, median ${range(sim.map((x) => x.browser.medianMs), 3)} ms; ` +
     `native headless (median of a round's runs) mean ${range(sim.map((x) => x.native.meanMs), 3)} ms, median ${range(sim.map((x) => x.native.medianMs), 3)} ms`);
-  console.log(`  browser / native, median of ${sim.length} rounds: by the mean ${ratios('meanRatio')}, by the median ${ratios('medianRatio')}`);
+  console.log(`  browser / native, median of ${sim.length} rounds: by the mean ${ratioOf(sim, 'meanRatio')}, by the median ${ratioOf(sim, 'medianRatio')}`);
   console.log(`  after the first ${WARMUP} frames: browser mean ${range(sim.map((x) => x.browserSteadyMeanMs), 3)} ms, ` +
-    `native ${range(sim.map((x) => x.nativeSteadyMeanMs), 3)} ms: ${ratios('steadyRatio')}`);
+    `native ${range(sim.map((x) => x.nativeSteadyMeanMs), 3)} ms: ${ratioOf(sim, 'steadyRatio')}`);
   if (f.returning.length) {
     const ret = f.returning;
-    const med = (key) => `${median(ret.map((x) => x[key])).toFixed(2)}x (rounds ${range(ret.map((x) => x[key]), 2)})`;
     console.log(`  a returning player's third visit: browser mean ${range(ret.map((x) => x.browser.meanMs), 3)} ms, native ${range(ret.map((x) => x.native.meanMs), 3)} ms: ` +
-      `${med('meanRatio')}; after the first ${WARMUP} frames ${med('steadyRatio')}`);
+      `${ratioOf(ret, 'meanRatio')}; after the first ${WARMUP} frames ${ratioOf(ret, 'steadyRatio')}`);
   }
   if (f.firstGame.length) {
     const fg = f.firstGame;
-    const med = (key) => `${median(fg.map((x) => x[key])).toFixed(2)}x (rounds ${range(fg.map((x) => x[key]), 2)})`;
     console.log(`  a first visit's Main after Entry and the tutorial (from frame ${range(fg.map((x) => x.mainFromFrame), 0)}, ${range(fg.map((x) => x.frames), 0)} frames): ` +
-      `browser mean ${range(fg.map((x) => x.browserMeanMs), 3)} ms, native ${range(fg.map((x) => x.nativeMeanMs), 3)} ms: ${med('meanRatio')}; ` +
-      `after its first ${WARMUP} frames ${med('steadyRatio')}`);
+      `browser mean ${range(fg.map((x) => x.browserMeanMs), 3)} ms, native ${range(fg.map((x) => x.nativeMeanMs), 3)} ms: ${ratioOf(fg, 'meanRatio')}; ` +
+      `after its first ${WARMUP} frames ${ratioOf(fg, 'steadyRatio')}`);
   }
   if (f.frame.length) {
     console.log(`browser frame at the phone viewport: ${range(f.frame.map((x) => x.animationFrameMedianMs), 1)} ms between animation frames (median of 60)` +

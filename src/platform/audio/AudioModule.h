@@ -39,7 +39,7 @@ private:
     std::uint64_t settingsSeen_ = 0;
     Callback<bool>::Id visibility_{};
     int frames_ = 0;          // shown frames, counted up to 2
-    bool wantOutput_ = false; // a windowed run's output, opened on the second frame
+    bool wantOutput_ = false; // a windowed run's output, opened on the second shown frame
     int section_ = 0;
 };
 
